@@ -3,7 +3,10 @@
 // yet started) and the receiving end of its bounded channel of byte messages. The first
 // message is the streaming WAV header; the rest are the captured samples.
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/shell.h"
@@ -30,5 +33,16 @@ struct AudioCapture {
   std::unique_ptr<CaptureStream> stream;      // released first: stops the capture thread
   std::unique_ptr<SampleReceiver> receiver;
 };
+
+// Why a capture set-up failed. A device whose name cannot be read is reported by the
+// transcription under a text of its own, so it is told apart from the other failures.
+struct CaptureSetupError {
+  bool device_name_unreadable = false;
+  std::string message;  // the step's text, with the library's description after ": "
+};
+
+using CaptureOutcome = std::variant<AudioCapture, CaptureSetupError>;
+// Opens a fresh capture of one source (system sound or microphone) for one turn.
+using CaptureOpener = std::function<CaptureOutcome()>;
 
 }  // namespace tavik::audio
