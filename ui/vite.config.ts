@@ -1,11 +1,36 @@
-import { defineConfig } from "vite";
+import { fileURLToPath } from "node:url";
+import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import tailwindcss from "@tailwindcss/vite";
+import { tanstackRouter } from "@tanstack/router-plugin/vite";
+
+const uiRoot = fileURLToPath(new URL(".", import.meta.url));
 
 // The native build passes TAVIK_UI_OUT_DIR so that each build tree gets its own output.
 export default defineConfig({
-  plugins: [react()],
+  plugins: [
+    // Must come before the React plugin: it writes routeTree.gen.ts and splits every
+    // route component into its own lazily loaded chunk.
+    tanstackRouter({
+      target: "react",
+      routesDirectory: "./routes",
+      generatedRouteTree: "./routeTree.gen.ts",
+      autoCodeSplitting: true,
+    }),
+    react(),
+    tailwindcss(),
+  ],
+  resolve: {
+    alias: { "@": uiRoot },
+  },
   build: {
     outDir: process.env.TAVIK_UI_OUT_DIR ?? "../dist",
     emptyOutDir: true,
+  },
+  test: {
+    environment: "jsdom",
+    setupFiles: ["./tests/setup.ts"],
+    include: ["tests/**/*.test.{ts,tsx}"],
+    css: false,
   },
 });

@@ -154,6 +154,12 @@ class AppBuilder {
   virtual AppBuilder& setup(SetupHook hook) = 0;
   virtual AppBuilder& invoke_handler(CommandHandler handler) = 0;
   virtual AppBuilder& page_globals(PageGlobals globals) = 0;
+  // Installs the logger behind ShellHandle::logger(); without one the backend uses its
+  // own console logger.
+  virtual AppBuilder& logger(std::shared_ptr<Logger> logger) {
+    (void)logger;
+    return *this;
+  }
   // Builds the shell with the context and runs the event loop on this thread until the
   // shell ends it.
   virtual Result<void> run(context::ApplicationContext context) = 0;

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs everything, builds, and runs every test headless: native unit and integration
+# tests (ctest), the native unit tests again under AddressSanitizer + UBSan, the page's
+# lint, Vitest and Playwright suites, and the end-to-end tests of the real program.
+# Starts (and stops) its own Xvfb display, D-Bus session and PulseAudio daemon.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+step() { printf '\n==== %s ====\n' "$*"; }
+failures=()
+run() {
+  local name=$1; shift
+  step "$name"
+  if ! "$@"; then failures+=("$name"); fi
+}
+
+step "install"
+./scripts/install-deps.sh || exit 1
+(cd ui && npm ci --no-audit --no-fund) || exit 1
+
+step "build (test preset)"
+cmake --preset test >/dev/null && cmake --build --preset test || exit 1
+step "build (sanitizers)"
+cmake --preset asan >/dev/null && cmake --build --preset asan || exit 1
+
+run "native tests" scripts/with-test-env.sh ctest --preset test -j"$(nproc)"
+run "native unit tests (address + undefined sanitizers)" \
+  env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j"$(nproc)"
+run "page lint" bash -c 'cd ui && npm run --silent lint'
+run "page unit tests (vitest)" bash -c 'cd ui && npm test --silent'
+run "page browser tests (playwright)" bash -c 'cd ui && npm run --silent e2e'
+
+step "summary"
+if [ ${#failures[@]} -gt 0 ]; then
+  printf 'FAILED: %s\n' "${failures[@]}"
+  exit 1
+fi
+echo "all test suites passed"

@@ -1,0 +1,27 @@
+#pragma once
+// Opening the sound source of a transcription turn: loopback capture of the default
+// output device, or the default microphone. Each set-up returns a stream that is built
+// but not started, and the receiver of a fresh channel whose first message is the
+// streaming WAV header.
+
+#include <iostream>
+#include <ostream>
+#include <string>
+
+#include "audio/audio_capture.h"
+#include "audio/devices.h"
+#include "audio/sample_forwarder.h"
+#include "platform/audio.h"
+
+namespace tavik::audio {
+
+CaptureOutcome capture_system_audio(platform::AudioHost& host, std::ostream& out = std::cout);
+CaptureOutcome capture_microphone(platform::AudioHost& host, std::ostream& out = std::cout);
+
+// The error callback of every capture stream: prints the error and lets capture go on.
+void report_stream_error(const std::string& description, std::ostream& err = std::cerr);
+
+// An opener for the transcription: each call makes a fresh host and captures `source`.
+CaptureOpener make_capture_opener(CaptureSource source, AudioHostFactory make_host);
+
+}  // namespace tavik::audio

@@ -1,0 +1,74 @@
+#pragma once
+// The bounded channel between a capture thread and the transcription: byte messages
+// (the WAV header, then one sample each), counted in messages. Sending never waits and
+// never takes a lock, so the capture thread cannot stall; a full channel refuses the
+// message and the sender drops it.
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "audio/audio_capture.h"
+#include "platform/shell.h"
+
+namespace tavik::audio {
+
+inline constexpr std::size_t AUDIO_CHANNEL_CAPACITY = 1024;
+
+namespace detail {
+class MessageRing;
+}
+
+enum class SendStatus { Sent, Full, Closed };
+
+// A sending end. Copies are further senders of the same channel; the channel ends for
+// the receiver once every sender is gone and the queue is read empty.
+class SampleSender {
+ public:
+  explicit SampleSender(std::shared_ptr<detail::MessageRing> ring);
+  SampleSender(const SampleSender& other);
+  SampleSender& operator=(const SampleSender& other);
+  SampleSender(SampleSender&& other) noexcept;
+  SampleSender& operator=(SampleSender&& other) noexcept;
+  ~SampleSender();
+
+  // Queues one message if there is room, without waiting.
+  SendStatus try_send(platform::Bytes message);
+  // Queues every message, in order, or none of them: a frame of interleaved audio is
+  // never split.
+  SendStatus try_send_all(std::span<platform::Bytes> messages);
+  // Whether `count` more messages fit right now (another sender may take the room).
+  bool has_room(std::size_t count) const;
+  // Queues one message, yielding while the channel is full.
+  SendStatus send(platform::Bytes message);
+
+ private:
+  void release();
+  std::shared_ptr<detail::MessageRing> ring_;
+};
+
+class SampleChannelReceiver final : public SampleReceiver {
+ public:
+  explicit SampleChannelReceiver(std::shared_ptr<detail::MessageRing> ring);
+  ~SampleChannelReceiver() override;
+  SampleChannelReceiver(const SampleChannelReceiver&) = delete;
+  SampleChannelReceiver& operator=(const SampleChannelReceiver&) = delete;
+
+  // Returns false only when the senders are gone and the call found nothing left.
+  bool drain(std::vector<platform::Bytes>& out) override;
+  std::size_t capacity() const;
+
+ private:
+  std::shared_ptr<detail::MessageRing> ring_;
+};
+
+struct SampleChannel {
+  SampleSender sender;
+  std::unique_ptr<SampleChannelReceiver> receiver;
+};
+
+// `capacity` is rounded up to a power of two.
+SampleChannel make_sample_channel(std::size_t capacity = AUDIO_CHANNEL_CAPACITY);
+
+}  // namespace tavik::audio

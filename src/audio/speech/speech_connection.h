@@ -1,0 +1,91 @@
+#pragma once
+// Our client of the speech service's WebSocket protocol: one connection carries one
+// recognition request. It sends speech.config, then the WAV stream from a sample
+// receiver in batches, and reads the service's messages as speech events. Everything
+// runs on the calling coroutine's single-threaded run loop; cancelling the token closes
+// the socket, which ends any wait in progress.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include "audio/audio_capture.h"
+#include "audio/speech/cancellation_token.h"
+#include "audio/speech/request_id.h"
+#include "audio/speech/speech_events.h"
+#include "audio/speech/speech_settings.h"
+#include "util/result.h"
+
+namespace tavik::audio::speech {
+
+class SpeechConnection : public std::enable_shared_from_this<SpeechConnection> {
+  struct Passkey {};
+
+ public:
+  struct Options {
+    std::chrono::milliseconds audio_interval{20};   // how often captured audio is sent
+    std::chrono::milliseconds connect_timeout{10000};  // TCP and TLS together
+    std::chrono::milliseconds close_timeout{2000};
+  };
+
+  static boost::asio::awaitable<Result<std::shared_ptr<SpeechConnection>>> connect(
+      SpeechSettings settings, CancellationToken token, Options options);
+
+  SpeechConnection(Passkey, boost::asio::any_io_executor executor,
+                   boost::asio::ssl::context tls, Options options);
+  ~SpeechConnection();
+  SpeechConnection(const SpeechConnection&) = delete;
+  SpeechConnection& operator=(const SpeechConnection&) = delete;
+
+  // Opens the recognition request: speech.config, then the audio as it arrives, the
+  // WAV header first. Ends the audio with an empty message when the receiver ends.
+  boost::asio::awaitable<Result<void>> recognize(std::unique_ptr<SampleReceiver> audio);
+
+  // The next event; nothing once the request is over, the connection is lost (after one
+  // error event saying why) or the token was cancelled.
+  boost::asio::awaitable<std::optional<SpeechEvent>> next_event();
+
+  // Stops sending audio and closes the connection, waiting at most close_timeout.
+  boost::asio::awaitable<void> close();
+
+  // Whether any message of the service arrived on this connection.
+  bool heard_from_service() const { return heard_from_service_; }
+  // The request id in the hyphenated form.
+  const std::string& request_id() const { return request_id_text_; }
+
+ private:
+  using Socket = boost::beast::websocket::stream<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
+
+  boost::asio::awaitable<Result<void>> open(const SpeechSettings& settings);
+  static boost::asio::awaitable<void> pump_audio(std::shared_ptr<SpeechConnection> self);
+  boost::asio::awaitable<bool> send_audio(std::span<const std::uint8_t> audio, bool first);
+  void abort();
+
+  Options options_;
+  boost::asio::ssl::context tls_;
+  boost::asio::ip::tcp::resolver resolver_;
+  Socket socket_;
+  boost::asio::steady_timer pump_timer_;
+  boost::beast::flat_buffer read_buffer_;
+  RequestId request_id_;
+  std::string request_id_compact_;
+  std::string request_id_text_;
+  std::unique_ptr<SampleReceiver> audio_;
+  CancellationToken::Registration cancel_registration_;
+  bool aborted_ = false;
+  bool stopping_ = false;
+  bool stream_ended_ = false;
+  bool heard_from_service_ = false;
+};
+
+}  // namespace tavik::audio::speech

@@ -1,0 +1,22 @@
+# Live transcription: the speech-service client, the transcription task, its slot and the
+# start/stop commands. Capture comes in through CaptureOpener (audio_capture.h), so this
+# library does not link the capture backend itself.
+add_library(tavik_stt STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/speech/cancellation_token.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech/console.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech/reconnect_backoff.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech/request_id.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech/speech_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech/speech_messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech/speech_config_body.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech/speech_events.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech/speech_errors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech/tls_context.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech/speech_connection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stt.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/transcription_slot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/transcription_commands.cpp
+)
+target_link_libraries(tavik_stt
+  PUBLIC tavik_headers Boost::headers OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+target_compile_definitions(tavik_stt PUBLIC BOOST_ASIO_NO_DEPRECATED)

@@ -1,0 +1,58 @@
+#include "capture/commands.h"
+
+#include <chrono>
+#include <string>
+#include <utility>
+
+#include "capture/base64.h"
+#include "capture/png_encoder.h"
+
+namespace tavik::capture {
+namespace {
+
+std::int64_t now_millis() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Captures and encodes; the raw pixels are released as soon as the PNG exists.
+Result<PngBytes> capture_as_png(platform::ScreenCapturer& capturer) {
+  auto image = capture_first_screen(capturer);
+  if (!image) return make_error(CAPTURE_FAILED);
+  if (!check_image_buffer(*image)) return make_error(BUFFER_FAILED);
+  auto png = encode_png(*image);
+  if (!png) return make_error(PNG_FAILED);
+  return png;
+}
+
+}  // namespace
+
+Result<platform::RgbaImage> capture_first_screen(platform::ScreenCapturer& capturer) {
+  auto screens = capturer.screens();
+  if (!screens) return make_error(screens.error());
+  if (screens->empty()) return make_error("No screen found");
+  return capturer.capture(screens->front());
+}
+
+Result<Json> screenshot_all(platform::ScreenCapturer& capturer, std::ostream& out) {
+  std::string data;
+  {
+    auto png = capture_as_png(capturer);
+    if (!png) return make_error(png.error());
+    data = encode_base64(png->bytes());
+  }  // the PNG bytes go here, once the text exists
+  out << "Capture base64: " << data.size() << std::endl;
+  Json answer = Json::object();
+  answer["data"] = std::move(data);
+  answer["timestamp"] = now_millis();
+  return answer;
+}
+
+void install_screenshot_command(AudioCommandHandlers& handlers, ScreenCapturerFactory make_capturer) {
+  handlers.screenshot_all = [make_capturer = std::move(make_capturer)]() {
+    auto capturer = make_capturer();
+    return screenshot_all(*capturer);
+  };
+}
+
+}  // namespace tavik::capture

@@ -1,0 +1,70 @@
+#include "lib/run.h"
+
+#include <memory>
+#include <optional>
+
+#include "context/application_context.h"
+#include "env/dotenv.h"
+#include "lib/app_state.h"
+#include "lib/command_dispatcher.h"
+#include "lib/console.h"
+#include "lib/page_globals.h"
+#include "lib/setup.h"
+#include "lib/stack_thread.h"
+#include "platform/backend.h"
+
+namespace tavik {
+namespace {
+
+// The generated context is large; building it needs more stack than the main thread's.
+constexpr std::size_t kContextStackBytes = 0x800000;
+
+std::optional<context::ApplicationContext> build_context() {
+  std::optional<context::ApplicationContext> built;
+  const auto outcome =
+      run_on_thread_with_stack(kContextStackBytes, [&built] { built = context::build_application_context(); });
+  switch (outcome.kind) {
+    case StackThreadOutcome::Kind::Finished: return built;
+    case StackThreadOutcome::Kind::NotStarted:
+      print_stderr_line("unable to create thread with 8MiB stack: " + outcome.error);
+      return std::nullopt;
+    case StackThreadOutcome::Kind::Failed:
+      print_stderr_line("the generated application context failed during its creation: " + outcome.error);
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int run() {
+  env::load_env_file();
+
+  auto builder = platform::make_app_builder();
+  builder->plugin(platform::make_os_plugin())
+      .plugin(platform::make_dialog_plugin())
+      .plugin(platform::make_log_plugin())
+      .plugin(platform::make_store_plugin())
+      .plugin(platform::make_opener_plugin());
+  builder->manage(std::make_shared<SharedAppState>());
+
+  auto settings_queue = std::make_shared<SerialQueue>();
+  auto switch_lock = std::make_shared<windows::WindowSwitchLock>();
+  builder->setup(make_setup_hook(settings_queue, switch_lock));
+  // The audio, transcription and screenshot handlers are plugged in here; while a member
+  // is empty its command answers that audio is not available.
+  AudioCommandHandlers audio;
+  builder->invoke_handler(CommandDispatcher(std::move(audio), settings_queue, switch_lock).handler());
+  builder->page_globals(page_settings_from_environment);
+
+  auto context = build_context();
+  if (!context) return kStartupFailureStatus;
+
+  if (auto ran = builder->run(std::move(*context)); !ran) {
+    print_stderr_line("error while running tavik application: " + ran.error());
+    return kStartupFailureStatus;
+  }
+  return 0;
+}
+
+}  // namespace tavik

@@ -1,0 +1,123 @@
+#include "platform/linux/plugins/plugin_args.h"
+
+namespace tavik::plugins {
+
+Result<PluginArgs> PluginArgs::from(const platform::CommandRequest& request, std::string_view command) {
+  const std::string prefix = "invalid args for command `" + std::string(command) + "`: ";
+  const Json* args = std::get_if<Json>(&request.args);
+  if (args == nullptr) return make_error(prefix + "expected a JSON object of arguments, found raw bytes");
+  return from_json(*args, command);
+}
+
+Result<PluginArgs> PluginArgs::from_json(const Json& args, std::string_view command) {
+  if (!args.is_object())
+    return make_error("invalid args for command `" + std::string(command) +
+                      "`: expected a JSON object of arguments, found " + describe_json_value(args));
+  return PluginArgs(&args, std::string(command));
+}
+
+const Json* PluginArgs::find(std::string_view key) const {
+  auto it = args_->find(key);
+  return it == args_->end() ? nullptr : &*it;
+}
+
+Error PluginArgs::invalid(std::string_view key, std::string_view reason) const {
+  return make_error("invalid args `" + std::string(key) + "` for command `" + command_ + "`: " +
+                    std::string(reason));
+}
+
+Error PluginArgs::missing(std::string_view key) const {
+  return invalid(key, "command " + command_ + " missing required key " + std::string(key));
+}
+
+Error PluginArgs::mistyped(std::string_view key, const Json& found, std::string_view expected) const {
+  return invalid(key, "invalid type: " + describe_json_value(found) + ", expected " + std::string(expected));
+}
+
+Result<std::string> PluginArgs::string(std::string_view key) const {
+  const Json* v = find(key);
+  if (v == nullptr) return missing(key);
+  if (!v->is_string()) return mistyped(key, *v, "a string");
+  return v->get<std::string>();
+}
+
+Result<std::optional<std::string>> PluginArgs::optional_string(std::string_view key) const {
+  const Json* v = find(key);
+  if (v == nullptr || v->is_null()) return std::optional<std::string>{};
+  if (!v->is_string()) return mistyped(key, *v, "a string");
+  return std::optional<std::string>(v->get<std::string>());
+}
+
+Result<std::optional<bool>> PluginArgs::optional_bool(std::string_view key) const {
+  const Json* v = find(key);
+  if (v == nullptr || v->is_null()) return std::optional<bool>{};
+  if (!v->is_boolean()) return mistyped(key, *v, "a boolean");
+  return std::optional<bool>(v->get<bool>());
+}
+
+Result<std::uint64_t> PluginArgs::unsigned_integer(std::string_view key) const {
+  const Json* v = find(key);
+  if (v == nullptr) return missing(key);
+  if (v->is_number_unsigned()) return v->get<std::uint64_t>();
+  if (v->is_number_integer() && v->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v->get<std::int64_t>());
+  return mistyped(key, *v, "a non-negative integer");
+}
+
+Result<std::optional<std::int64_t>> PluginArgs::optional_integer(std::string_view key) const {
+  const Json* v = find(key);
+  if (v == nullptr || v->is_null()) return std::optional<std::int64_t>{};
+  if (v->is_number_unsigned() && v->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+    return mistyped(key, *v, "a 64-bit integer");
+  if (!v->is_number_integer()) return mistyped(key, *v, "an integer");
+  return std::optional<std::int64_t>(v->get<std::int64_t>());
+}
+
+Result<Json> PluginArgs::value(std::string_view key) const {
+  const Json* v = find(key);
+  if (v == nullptr) return missing(key);
+  return *v;
+}
+
+std::optional<Json> PluginArgs::optional_value(std::string_view key) const {
+  const Json* v = find(key);
+  if (v == nullptr || v->is_null()) return std::nullopt;
+  return *v;
+}
+
+Result<std::optional<Json>> PluginArgs::optional_object(std::string_view key) const {
+  const Json* v = find(key);
+  if (v == nullptr || v->is_null()) return std::optional<Json>{};
+  if (!v->is_object()) return mistyped(key, *v, "a map");
+  return std::optional<Json>(*v);
+}
+
+std::string describe_json_value(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case Json::value_t::string: {
+      std::string text = value.get<std::string>();
+      // Long texts are cut: an argument may carry anything the page holds.
+      if (text.size() > 40) text = text.substr(0, 40) + "...";
+      return "string " + Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    case Json::value_t::array: return "a sequence";
+    case Json::value_t::object: return "a map";
+    case Json::value_t::binary: return "bytes";
+    case Json::value_t::discarded: break;
+  }
+  return "an unknown value";
+}
+
+void answer(platform::Responder& responder, Result<Json> outcome) {
+  if (outcome) {
+    responder.resolve(std::move(outcome).value());
+  } else {
+    responder.reject(outcome.error());
+  }
+}
+
+}  // namespace tavik::plugins

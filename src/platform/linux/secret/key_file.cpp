@@ -1,0 +1,76 @@
+#include "platform/linux/secret/key_file.h"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+
+#include "platform/linux/secret/base64.h"
+#include "platform/store/atomic_file.h"
+#include "platform/store/sealed_envelope.h"
+
+namespace tavik::secret {
+namespace {
+
+// Key text that is wiped from memory when it goes out of scope.
+class WipedText {
+ public:
+  explicit WipedText(std::string text) : text_(std::move(text)) {}
+  WipedText(const WipedText&) = delete;
+  WipedText& operator=(const WipedText&) = delete;
+  ~WipedText() { OPENSSL_cleanse(text_.data(), text_.size()); }
+  std::string_view view() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+std::optional<std::string> decode_key(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
+  auto key = base64_decode(text);
+  OPENSSL_cleanse(text.data(), text.size());
+  if (!key || key->size() != store::kSealKeySize) return std::nullopt;
+  return key;
+}
+
+}  // namespace
+
+Result<std::string> generate_key() {
+  std::string key(store::kSealKeySize, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), static_cast<int>(key.size())) != 1)
+    return make_error("no random bytes for a new key");
+  return key;
+}
+
+std::optional<std::string> read_key_file(const std::filesystem::path& path) {
+  auto contents = store::read_file_if_exists(path);
+  if (!contents || !contents->has_value()) return std::nullopt;
+  return decode_key(std::move(**contents));
+}
+
+Result<std::string> load_or_create_key_file(const std::filesystem::path& path) {
+  if (auto key = read_key_file(path)) {
+    // Tighten a key file whose mode was widened by hand.
+    ::chmod(path.c_str(), 0600);
+    return std::move(*key);
+  }
+  if (auto dir = store::ensure_private_directory(path.parent_path()); !dir) return Error{dir.error()};
+  auto key = generate_key();
+  if (!key) return key;
+  const WipedText text(base64_encode(*key) + "\n");
+
+  std::error_code ignored;
+  if (!std::filesystem::exists(path, ignored)) {
+    auto created = store::write_file_if_absent(path, text.view(), 0600);
+    if (!created) return Error{"Failed to write the key file: " + created.error()};
+    if (*created) return key;
+    // Another process created the key first: use its key.
+    if (auto theirs = read_key_file(path)) return std::move(*theirs);
+  }
+  // A file that holds no key protects nothing: replace it.
+  auto replaced = store::write_file_atomically(path, text.view(), 0600);
+  if (!replaced) return Error{"Failed to write the key file: " + replaced.error()};
+  return key;
+}
+
+}  // namespace tavik::secret

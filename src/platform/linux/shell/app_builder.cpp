@@ -1,0 +1,58 @@
+#include <gtk/gtk.h>
+
+#include "platform/backend.h"
+#include "platform/linux/shell/console_logger.h"
+#include "platform/linux/shell/gtk_shell.h"
+
+namespace tavik::platform {
+namespace {
+
+class GtkAppBuilder final : public AppBuilder {
+ public:
+  AppBuilder& plugin(std::unique_ptr<Plugin> plugin) override {
+    if (plugin) config_.plugins.push_back(std::move(plugin));
+    return *this;
+  }
+  AppBuilder& manage(std::shared_ptr<void> state) override {
+    config_.managed_state.push_back(std::move(state));
+    return *this;
+  }
+  AppBuilder& setup(SetupHook hook) override {
+    config_.setup = std::move(hook);
+    return *this;
+  }
+  AppBuilder& invoke_handler(CommandHandler handler) override {
+    config_.invoke_handler = std::move(handler);
+    return *this;
+  }
+  AppBuilder& page_globals(PageGlobals globals) override {
+    config_.page_globals = std::move(globals);
+    return *this;
+  }
+  AppBuilder& logger(std::shared_ptr<Logger> logger) override {
+    config_.logger = std::move(logger);
+    return *this;
+  }
+
+  Result<void> run(context::ApplicationContext context) override {
+    if (ran_) return make_error("the application has already run");
+    ran_ = true;
+    if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
+    if (!config_.logger) config_.logger = shell::make_console_logger();
+    auto app = shell::GtkShell::create(std::move(context), std::move(config_));
+    if (auto started = app->start(); !started) return started;
+    gtk_main();
+    app->shutdown();
+    return {};
+  }
+
+ private:
+  shell::ShellConfig config_;
+  bool ran_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AppBuilder> make_app_builder() { return std::make_unique<GtkAppBuilder>(); }
+
+}  // namespace tavik::platform

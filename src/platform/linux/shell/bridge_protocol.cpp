@@ -1,0 +1,145 @@
+#include "platform/linux/shell/bridge_protocol.h"
+
+#include <array>
+
+namespace tavik::shell {
+namespace {
+
+constexpr std::string_view kAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int base64_value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+}  // namespace
+
+Result<BridgeRequest> decode_bridge_request(std::string_view text) {
+  Json message;
+  try {
+    message = Json::parse(text);
+  } catch (const Json::parse_error&) {
+    return make_error("invalid request: not JSON");
+  }
+  if (!message.is_object()) return make_error("invalid request: not an object");
+
+  BridgeRequest request;
+  if (const auto key = message.find("key"); key != message.end() && key->is_string())
+    request.page_key = key->get<std::string>();
+
+  const auto cmd = message.find("cmd");
+  if (cmd == message.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
+    return make_error("invalid request: missing command name");
+  request.cmd = cmd->get<std::string>();
+
+  const auto bytes = message.find("bytes");
+  const auto args = message.find("args");
+  if (bytes != message.end()) {
+    if (args != message.end()) return make_error("invalid request: both args and bytes");
+    if (!bytes->is_string()) return make_error("invalid request: bytes must be base64 text");
+    auto decoded = base64_decode(bytes->get_ref<const std::string&>());
+    if (!decoded) return make_error("invalid request: bytes must be base64 text");
+    request.args = std::move(*decoded);
+    return request;
+  }
+  if (args == message.end() || args->is_null()) {
+    request.args = Json::object();
+  } else if (args->is_object()) {
+    request.args = std::move(*args);
+  } else {
+    return make_error("invalid request: args must be an object");
+  }
+  return request;
+}
+
+std::string encode_resolved(const Json& value) {
+  Json reply = Json::object();
+  reply["ok"] = true;
+  reply["value"] = value;
+  return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string encode_rejected(std::string_view error) {
+  Json reply = Json::object();
+  reply["ok"] = false;
+  reply["error"] = std::string(error);
+  return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::optional<platform::Bytes> base64_decode(std::string_view text) {
+  platform::Bytes out;
+  out.reserve(text.size() / 4 * 3);
+  std::uint32_t buffer = 0;
+  int bits = 0;
+  std::size_t padding = 0;
+  std::size_t symbols = 0;
+  for (const char c : text) {
+    if (c == '=') {
+      ++padding;
+      ++symbols;
+      continue;
+    }
+    if (padding > 0) return std::nullopt;  // data after padding
+    const int v = base64_value(c);
+    if (v < 0) return std::nullopt;
+    ++symbols;
+    buffer = (buffer << 6) | static_cast<std::uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<std::uint8_t>((buffer >> bits) & 0xFF));
+    }
+  }
+  if (symbols % 4 != 0 || padding > 2) return std::nullopt;
+  return out;
+}
+
+std::string base64_encode(const platform::Bytes& bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const std::uint32_t n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    out += kAlphabet[(n >> 18) & 63];
+    out += kAlphabet[(n >> 12) & 63];
+    out += kAlphabet[(n >> 6) & 63];
+    out += kAlphabet[n & 63];
+  }
+  if (const auto rest = bytes.size() - i; rest > 0) {
+    std::uint32_t n = bytes[i] << 16;
+    if (rest == 2) n |= bytes[i + 1] << 8;
+    out += kAlphabet[(n >> 18) & 63];
+    out += kAlphabet[(n >> 12) & 63];
+    out += rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::string json_for_script(const Json& value) {
+  auto text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // U+2028/U+2029 are legal in JSON strings; escape them anyway for older script parsers.
+  for (std::size_t pos = 0; (pos = text.find("\xE2\x80", pos)) != std::string::npos;) {
+    if (pos + 2 < text.size() && (text[pos + 2] == '\xA8' || text[pos + 2] == '\xA9')) {
+      text.replace(pos, 3, text[pos + 2] == '\xA8' ? "\\u2028" : "\\u2029");
+      pos += 6;
+    } else {
+      pos += 2;
+    }
+  }
+  return text;
+}
+
+std::optional<std::uint64_t> channel_id_from_arg(const Json& arg) {
+  if (!arg.is_object() || arg.size() != 1) return std::nullopt;
+  const auto id = arg.find(std::string(kChannelKey));
+  if (id == arg.end() || !id->is_number_unsigned()) return std::nullopt;
+  return id->get<std::uint64_t>();
+}
+
+}  // namespace tavik::shell

@@ -1,0 +1,238 @@
+#include "settings/traits.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+#include <system_error>
+
+#include "lib/console.h"
+#include "lib/json_describe.h"
+#include "settings/atomic_file.h"
+
+namespace tavik::settings {
+namespace {
+
+constexpr std::array<std::string_view, 3> kFieldNames = {"opacity", "contentProtected", "blackholeStepsShows"};
+constexpr std::string_view kFileName = "settings.json";
+constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
+
+std::optional<std::size_t> field_index(std::string_view key) {
+  for (std::size_t i = 0; i < kFieldNames.size(); ++i)
+    if (kFieldNames[i] == key) return i;
+  return std::nullopt;
+}
+
+// Strips the library's exception tag, keeping its position and description.
+std::string reader_description(const nlohmann::json::exception& e) {
+  std::string text = e.what();
+  if (text.starts_with("[json.exception.")) {
+    if (const auto end = text.find("] "); end != std::string::npos) text.erase(0, end + 2);
+  }
+  return text;
+}
+
+Result<void> assign_field(Settings& out, std::size_t index, const Json& value) {
+  if (index == 0) {
+    if (!value.is_number()) return make_error(invalid_type(value, "f32"));
+    out.opacity = static_cast<float>(value.get<double>());
+    return {};
+  }
+  if (!value.is_boolean()) return make_error(invalid_type(value, "a boolean"));
+  (index == 1 ? out.contentProtected : out.blackholeStepsShows) = value.get<bool>();
+  return {};
+}
+
+std::string text_of(const Result<void>& r) { return r.ok() ? std::string() : r.error(); }
+
+}  // namespace
+
+bool opacity_in_range(float opacity) { return !(opacity < 0.0F) && !(opacity > 1.0F); }
+
+std::string format_opacity(float opacity) {
+  std::array<char, 64> buffer{};
+  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), opacity);
+  std::string text(buffer.data(), ec == std::errc() ? end : buffer.data());
+  if (text.find_first_of(".eEn") == std::string::npos) text += ".0";  // 'n': inf/nan stay as they are
+  // The shortest exponent form pads to two digits ("1e-05"); one digit reads back the same.
+  if (const auto e = text.find('e'); e != std::string::npos) {
+    std::size_t digits = e + 1;
+    if (digits < text.size() && (text[digits] == '-' || text[digits] == '+')) {
+      if (text[digits] == '+') text.erase(digits, 1);
+      else ++digits;
+    }
+    while (digits + 1 < text.size() && text[digits] == '0') text.erase(digits, 1);
+  }
+  return text;
+}
+
+std::string to_pretty_text(const Settings& s) {
+  return "{\n  \"opacity\": " + format_opacity(s.opacity) + ",\n  \"contentProtected\": " +
+         (s.contentProtected ? "true" : "false") + ",\n  \"blackholeStepsShows\": " +
+         (s.blackholeStepsShows ? "true" : "false") + "\n}";
+}
+
+Json to_json(const Settings& s) {
+  Json out = Json::object();
+  // Going through the shortest text gives the double whose JSON form is that text.
+  out["opacity"] = std::strtod(format_opacity(s.opacity).c_str(), nullptr);
+  out["contentProtected"] = s.contentProtected;
+  out["blackholeStepsShows"] = s.blackholeStepsShows;
+  return out;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      length = 2;
+      code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      length = 3;
+      code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      length = 4;
+      code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto cc = static_cast<unsigned char>(text[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      code = (code << 6) | (cc & 0x3F);
+    }
+    const bool overlong = (length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+Result<Settings> parse_settings(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF"))
+    return make_error("parse error at line 1, column 1: syntax error while parsing value - unexpected byte-order mark; expected '[', '{', or a literal");
+
+  // The library keeps the last of two equal keys; the callback notices the repeat first.
+  std::array<bool, 3> seen{};
+  std::optional<std::string> duplicate;
+  const auto watch_keys = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::key && depth == 1 && !duplicate) {
+      if (const auto index = field_index(parsed.get_ref<const std::string&>())) {
+        if (seen[*index]) duplicate = std::string(kFieldNames[*index]);
+        seen[*index] = true;
+      }
+    }
+    return true;
+  };
+
+  Json document;
+  try {
+    document = Json::parse(text.begin(), text.end(), watch_keys);
+  } catch (const nlohmann::json::exception& e) {
+    return make_error(reader_description(e));
+  }
+
+  Settings out;
+  if (document.is_object()) {
+    if (duplicate) return make_error("duplicate field `" + *duplicate + "`");
+    for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
+      const auto found = document.find(std::string(kFieldNames[i]));
+      if (found == document.end()) return make_error("missing field `" + std::string(kFieldNames[i]) + "`");
+    }
+    // In document order, as a streaming reader meets them.
+    for (const auto& [key, value] : document.items()) {
+      if (const auto index = field_index(key)) {
+        if (auto r = assign_field(out, *index, value); !r) return make_error(text_of(r));
+      }
+    }
+    return out;
+  }
+  if (document.is_array()) {
+    const auto size = document.size();
+    for (std::size_t i = 0; i < size && i < kFieldNames.size(); ++i) {
+      if (auto r = assign_field(out, i, document[i]); !r) return make_error(text_of(r));
+    }
+    if (size != kFieldNames.size())
+      return make_error("invalid length " + std::to_string(size) + ", expected struct Settings with 3 elements");
+    return out;
+  }
+  return make_error(invalid_type(document, "struct Settings"));
+}
+
+Result<std::filesystem::path> settings_path(platform::ShellHandle& app) {
+  auto dir = app.app_data_dir();
+  if (!dir) return make_error("Failed to get app data directory");
+  std::error_code ec;
+  if (!std::filesystem::is_directory(*dir, ec)) {
+    std::filesystem::create_directories(*dir, ec);
+    if (ec) return make_error("Failed to create app data directory: " + ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+  }
+  return *dir / kFileName;
+}
+
+namespace {
+
+enum class ReadFault { None, Missing, Unreadable, Unparsable };
+
+struct ReadOutcome {
+  ReadFault fault = ReadFault::None;
+  std::string error;
+  Settings settings;
+};
+
+ReadOutcome read_file(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {ReadFault::Missing, "Settings file does not exist", {}};
+  auto text = read_whole_file(path);
+  if (!text) return {ReadFault::Unreadable, "Failed to read settings file: " + text.error(), {}};
+  if (!is_valid_utf8(*text)) return {ReadFault::Unreadable, "Failed to read settings file: " + std::string(kNotUtf8), {}};
+  auto parsed = parse_settings(*text);
+  if (!parsed) return {ReadFault::Unparsable, "Failed to parse settings JSON: " + parsed.error(), {}};
+  return {ReadFault::None, {}, *parsed};
+}
+
+}  // namespace
+
+Result<Settings> read_settings(platform::ShellHandle& app) {
+  auto path = settings_path(app);
+  if (!path) return make_error(path.error());
+  auto outcome = read_file(*path);
+  if (outcome.fault != ReadFault::None) return make_error(std::move(outcome.error));
+  if (!opacity_in_range(outcome.settings.opacity)) return make_error(std::string(kOpacityRangeError));
+  return outcome.settings;
+}
+
+Result<void> save_settings(platform::ShellHandle& app, const Settings& settings) {
+  auto path = settings_path(app);
+  if (!path) return make_error(path.error());
+  if (!opacity_in_range(settings.opacity)) return make_error(std::string(kOpacityRangeError));
+  if (auto written = write_file_atomically(*path, to_pretty_text(settings)); !written)
+    return make_error("Failed to write settings file: " + written.error());
+  return {};
+}
+
+Result<void> ensure_settings_file(platform::ShellHandle& app) {
+  auto path = settings_path(app);
+  if (!path) return make_error(path.error());
+  const auto outcome = read_file(*path);
+  switch (outcome.fault) {
+    case ReadFault::None: return {};
+    case ReadFault::Missing: break;
+    case ReadFault::Unreadable: print_stdout_line("Settings file unreadable, recreating..."); break;
+    case ReadFault::Unparsable: print_stdout_line("Settings file corrupted, recreating..."); break;
+  }
+  if (auto written = write_file_atomically(*path, to_pretty_text(Settings{})); !written)
+    return make_error("Failed to write settings file: " + written.error());
+  return {};
+}
+
+}  // namespace tavik::settings

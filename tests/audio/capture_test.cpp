@@ -1,0 +1,295 @@
+#include "audio/capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/wav_header.h"
+#include "fake_audio_host.h"
+
+namespace tavik::audio {
+namespace {
+
+using platform::Bytes;
+using platform::DeviceDirection;
+using platform::SampleFormat;
+using testing::FakeAudioDevice;
+using testing::FakeAudioHost;
+using testing::FakeDeviceSpec;
+
+FakeDeviceSpec output_spec(SampleFormat format, std::uint16_t channels = 2, std::uint32_t rate = 48000) {
+  return FakeDeviceSpec{"Speakers", DeviceDirection::Output, {channels, rate, std::nullopt, format}};
+}
+FakeDeviceSpec input_spec(SampleFormat format, std::uint16_t channels = 1, std::uint32_t rate = 16000) {
+  return FakeDeviceSpec{"Microphone", DeviceDirection::Input, {channels, rate, std::nullopt, format}};
+}
+
+CaptureOutcome open(FakeAudioHost& host, CaptureSource source, std::ostream& out) {
+  return source == CaptureSource::SystemAudio ? capture_system_audio(host, out) : capture_microphone(host, out);
+}
+
+template <class T>
+Bytes le_bytes(std::initializer_list<T> samples) {
+  Bytes bytes(samples.size() * sizeof(T));
+  std::memcpy(bytes.data(), std::data(samples), bytes.size());
+  return bytes;
+}
+
+std::vector<Bytes> drain_all(SampleReceiver& receiver) {
+  std::vector<Bytes> out;
+  receiver.drain(out);
+  return out;
+}
+
+// A capture set up on a fake device, ready to be driven.
+struct OpenCapture {
+  FakeAudioHost host;
+  std::shared_ptr<FakeAudioDevice> device;
+  AudioCapture capture;
+  std::string printed;
+
+  OpenCapture(CaptureSource source, FakeDeviceSpec spec) {
+    device = host.add(std::move(spec));
+    (source == CaptureSource::SystemAudio ? host.default_output : host.default_input) = device;
+    std::ostringstream out;
+    auto outcome = open(host, source, out);
+    printed = out.str();
+    if (auto* failure = std::get_if<CaptureSetupError>(&outcome)) ADD_FAILURE() << failure->message;
+    else capture = std::move(std::get<AudioCapture>(outcome));
+  }
+  std::vector<Bytes> samples_after_header() {
+    auto messages = drain_all(*capture.receiver);
+    if (!messages.empty()) messages.erase(messages.begin());
+    return messages;
+  }
+};
+
+struct SetupFailureCase {
+  const char* label;
+  CaptureSource source;
+  std::function<void(FakeAudioHost&)> arrange;
+  std::string message;
+  bool device_name_unreadable = false;
+};
+
+class CaptureSetupFailure : public ::testing::TestWithParam<SetupFailureCase> {};
+
+TEST_P(CaptureSetupFailure, FailsWithTheStepsTextAndBuildsNoStream) {
+  const SetupFailureCase& c = GetParam();
+  FakeAudioHost host;
+  c.arrange(host);
+  std::ostringstream out;
+  auto outcome = open(host, c.source, out);
+  ASSERT_TRUE(std::holds_alternative<CaptureSetupError>(outcome));
+  const auto& failure = std::get<CaptureSetupError>(outcome);
+  EXPECT_EQ(failure.message, c.message);
+  EXPECT_EQ(failure.device_name_unreadable, c.device_name_unreadable);
+  for (const auto& device : host.devices_list) {
+    if (c.message.rfind("Failed to build", 0) != 0) EXPECT_EQ(device->streams_built(), 0);
+  }
+}
+
+void set_default(FakeAudioHost& host, CaptureSource source, FakeDeviceSpec spec) {
+  auto device = host.add(std::move(spec));
+  (source == CaptureSource::SystemAudio ? host.default_output : host.default_input) = device;
+}
+
+std::vector<SetupFailureCase> setup_failures() {
+  using S = CaptureSource;
+  std::vector<SetupFailureCase> cases = {
+      {"no_output_device", S::SystemAudio, [](FakeAudioHost& h) { h.add(input_spec(SampleFormat::I16)); },
+       "No default output device found"},
+      {"no_input_device", S::Microphone, [](FakeAudioHost& h) { h.add(output_spec(SampleFormat::F32)); },
+       "No default input device found"},
+      {"output_config_unreadable", S::SystemAudio,
+       [](FakeAudioHost& h) {
+         auto spec = output_spec(SampleFormat::F32);
+         spec.config_error = "device gone";
+         set_default(h, S::SystemAudio, spec);
+       },
+       "Failed to get default output config: device gone"},
+      {"input_config_unreadable", S::Microphone,
+       [](FakeAudioHost& h) {
+         auto spec = input_spec(SampleFormat::I16);
+         spec.config_error = "device gone";
+         set_default(h, S::Microphone, spec);
+       },
+       "Failed to get default input config: device gone"},
+      {"output_name_unreadable", S::SystemAudio,
+       [](FakeAudioHost& h) {
+         auto spec = output_spec(SampleFormat::F32);
+         spec.name_error = "no name";
+         set_default(h, S::SystemAudio, spec);
+       },
+       "no name", true},
+      {"output_stream_not_built", S::SystemAudio,
+       [](FakeAudioHost& h) {
+         auto spec = output_spec(SampleFormat::F32);
+         spec.build_error = "busy";
+         set_default(h, S::SystemAudio, spec);
+       },
+       "Failed to build input stream for system audio: busy"},
+      {"input_stream_not_built", S::Microphone,
+       [](FakeAudioHost& h) {
+         auto spec = input_spec(SampleFormat::I16);
+         spec.build_error = "busy";
+         set_default(h, S::Microphone, spec);
+       },
+       "Failed to build input stream for microphone: busy"},
+  };
+  // Formats outside float32 / u16 / s16, whether a header can be written for them or not.
+  for (SampleFormat format : {SampleFormat::I32, SampleFormat::U8, SampleFormat::F64, SampleFormat::I64}) {
+    cases.push_back({"unsupported_output", S::SystemAudio,
+                     [format](FakeAudioHost& h) { set_default(h, S::SystemAudio, output_spec(format)); },
+                     "Unsupported sample format for system output capture"});
+    cases.push_back({"unsupported_input", S::Microphone,
+                     [format](FakeAudioHost& h) { set_default(h, S::Microphone, input_spec(format)); },
+                     "Unsupported sample format for microphone input"});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Capture, CaptureSetupFailure, ::testing::ValuesIn(setup_failures()),
+                         [](const auto& info) { return std::string(info.param.label) + "_" + std::to_string(info.index); });
+
+TEST(Capture, SystemAudioSendsTheHeaderFirstAndOneFloatPerMessageOncePlayed) {
+  OpenCapture open(CaptureSource::SystemAudio, output_spec(SampleFormat::F32));
+  ASSERT_TRUE(open.capture.stream);
+  EXPECT_EQ(open.printed,
+            "Using system output device: Speakers\n"
+            "Default output config: DeviceConfig { channels: 2, sample_rate: 48000, buffer_size: Unknown, "
+            "sample_format: f32 }\n");
+  auto stream = open.device->stream();
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(stream->config.channels, 2);
+  EXPECT_EQ(stream->config.sample_rate, 48000u);
+  EXPECT_EQ(stream->format, SampleFormat::F32);
+  EXPECT_FALSE(stream->playing);
+  ASSERT_TRUE(open.capture.stream->play().ok());
+  EXPECT_TRUE(stream->playing);
+  stream.reset();
+
+  open.device->deliver(le_bytes<float>({0.25f, -0.5f, 1.0f, 0.0f}));
+  auto messages = drain_all(*open.capture.receiver);
+  ASSERT_EQ(messages.size(), 5u);
+  EXPECT_EQ(messages[0], *streaming_wav_header({2, 48000, 32, SampleKind::Float}));
+  EXPECT_EQ(messages[1], le_bytes<float>({0.25f}));
+  EXPECT_EQ(messages[2], le_bytes<float>({-0.5f}));
+  EXPECT_EQ(messages[3], le_bytes<float>({1.0f}));
+  EXPECT_EQ(messages[4], le_bytes<float>({0.0f}));
+}
+
+TEST(Capture, MicrophoneSendsAShortHeaderAndTwoBytesPerSample) {
+  OpenCapture open(CaptureSource::Microphone, input_spec(SampleFormat::I16));
+  EXPECT_EQ(open.printed,
+            "Using input device (microphone): Microphone\n"
+            "Default input config: DeviceConfig { channels: 1, sample_rate: 16000, buffer_size: Unknown, "
+            "sample_format: i16 }\n");
+  open.device->deliver(le_bytes<std::int16_t>({-2, 300}));
+  auto messages = drain_all(*open.capture.receiver);
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0].size(), WAV_HEADER_SHORT_SIZE);
+  EXPECT_EQ(messages[1], (Bytes{0xFE, 0xFF}));
+  EXPECT_EQ(messages[2], (Bytes{0x2C, 0x01}));
+}
+
+TEST(Capture, UnsignedSixteenBitSamplesAreSentSigned) {
+  OpenCapture open(CaptureSource::Microphone, input_spec(SampleFormat::U16));
+  open.device->deliver(le_bytes<std::uint16_t>({0x0000, 0x8000, 0xFFFF, 0x8001}));
+  EXPECT_EQ(open.samples_after_header(),
+            (std::vector<Bytes>{le_bytes<std::int16_t>({-32768}), le_bytes<std::int16_t>({0}),
+                                le_bytes<std::int16_t>({32767}), le_bytes<std::int16_t>({1})}));
+}
+
+TEST(Capture, EmptyBufferFillsSilenceForSystemSoundOnly) {
+  struct Case {
+    CaptureSource source;
+    FakeDeviceSpec spec;
+    std::size_t samples;
+    std::size_t bytes;
+  };
+  const Case cases[] = {
+      {CaptureSource::SystemAudio, output_spec(SampleFormat::F32, 2), 512, 4},
+      {CaptureSource::SystemAudio, output_spec(SampleFormat::U16, 2), 512, 2},
+      {CaptureSource::SystemAudio, output_spec(SampleFormat::I16, 6), 510, 2},  // whole frames of six
+      {CaptureSource::Microphone, input_spec(SampleFormat::I16, 1), 0, 2},
+      {CaptureSource::Microphone, input_spec(SampleFormat::F32, 2), 0, 4},
+  };
+  for (const Case& c : cases) {
+    OpenCapture open(c.source, c.spec);
+    open.device->deliver({});
+    const auto messages = open.samples_after_header();
+    ASSERT_EQ(messages.size(), c.samples) << c.spec.config.channels << " channels";
+    for (const Bytes& m : messages) ASSERT_EQ(m, Bytes(c.bytes, 0));  // signed zero, also for u16
+  }
+}
+
+TEST(Capture, AFullChannelDropsWholeFramesSoChannelsNeverSwap) {
+  OpenCapture open(CaptureSource::SystemAudio, output_spec(SampleFormat::I16, 2));
+  // The header plus 1022 samples leaves room for one sample: less than a frame.
+  std::vector<std::int16_t> fill(1022, 0);
+  open.device->deliver(std::span(reinterpret_cast<const std::uint8_t*>(fill.data()), fill.size() * 2));
+  open.device->deliver(le_bytes<std::int16_t>({-1, 1, -2, 2}));  // left negative, right positive
+  auto first = drain_all(*open.capture.receiver);
+  ASSERT_EQ(first.size(), 1023u);  // the two late frames were dropped whole
+
+  open.device->deliver(le_bytes<std::int16_t>({-3, 3, -4, 4}));
+  auto next = drain_all(*open.capture.receiver);
+  EXPECT_EQ(next, (std::vector<Bytes>{le_bytes<std::int16_t>({-3}), le_bytes<std::int16_t>({3}),
+                                      le_bytes<std::int16_t>({-4}), le_bytes<std::int16_t>({4})}));
+}
+
+TEST(Capture, AFullChannelDropsWithoutBlockingTheCaptureThread) {
+  OpenCapture open(CaptureSource::Microphone, input_spec(SampleFormat::I16, 1));
+  std::vector<std::int16_t> lots(5000, 7);
+  // Returns at once although nobody reads: everything past the capacity is dropped.
+  open.device->deliver(std::span(reinterpret_cast<const std::uint8_t*>(lots.data()), lots.size() * 2));
+  EXPECT_EQ(drain_all(*open.capture.receiver).size(), AUDIO_CHANNEL_CAPACITY);
+}
+
+TEST(Capture, ReleasingTheStreamEndsTheChannelAfterQueuedSamples) {
+  OpenCapture open(CaptureSource::SystemAudio, output_spec(SampleFormat::F32, 1));
+  open.device->deliver(le_bytes<float>({0.5f}));
+  open.capture.stream.reset();
+  EXPECT_FALSE(open.device->deliver(le_bytes<float>({0.5f})));  // the callbacks are gone with it
+  std::vector<Bytes> out;
+  EXPECT_TRUE(open.capture.receiver->drain(out));
+  EXPECT_EQ(out.size(), 2u);
+  EXPECT_FALSE(open.capture.receiver->drain(out));
+}
+
+TEST(Capture, StreamErrorsArePrintedAndCaptureGoesOn) {
+  std::ostringstream err;
+  report_stream_error("device unplugged", err);
+  EXPECT_EQ(err.str(), "Stream error: device unplugged\n");
+
+  OpenCapture open(CaptureSource::Microphone, input_spec(SampleFormat::I16, 1));
+  ::testing::internal::CaptureStderr();
+  open.device->fail_stream("overrun");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Stream error: overrun\n");
+  open.device->deliver(le_bytes<std::int16_t>({5}));
+  EXPECT_EQ(open.samples_after_header().size(), 1u);
+}
+
+TEST(Capture, OpenerMakesAFreshHostForEachTurn) {
+  int hosts = 0;
+  CaptureOpener opener = make_capture_opener(CaptureSource::Microphone, [&hosts] {
+    ++hosts;
+    auto host = std::make_unique<FakeAudioHost>();
+    host->default_input = host->add(input_spec(SampleFormat::I16));
+    return host;
+  });
+  ::testing::internal::CaptureStdout();
+  auto first = opener();
+  auto second = opener();
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(hosts, 2);
+  EXPECT_TRUE(std::holds_alternative<AudioCapture>(first));
+  EXPECT_TRUE(std::holds_alternative<AudioCapture>(second));
+}
+
+}  // namespace
+}  // namespace tavik::audio

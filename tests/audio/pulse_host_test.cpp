@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "audio/capture.h"
+#include "audio/device_commands.h"
+#include "audio/wav_header.h"
+#include "platform/linux/audio/pulse_host.h"
+
+namespace tavik::audio {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Bytes;
+
+#define REQUIRE_SOUND_SERVER() \
+  if (!std::getenv("TAVIK_TEST_ENV")) GTEST_SKIP() << "runs under scripts/with-test-env.sh"
+
+bool contains(const Json& list, const std::string& name) {
+  for (const auto& item : list) {
+    if (item == name) return true;
+  }
+  return false;
+}
+
+TEST(PulseDevices, ListsSinksAndRealSourcesButNoMonitors) {
+  REQUIRE_SOUND_SERVER();
+  auto host = platform::make_default_audio_host();
+  std::ostringstream out;
+  auto audios = list_audios(*host, out);
+  ASSERT_TRUE(audios.ok()) << audios.error();
+  EXPECT_TRUE(contains(*audios, "Speakers")) << audios->dump();
+  EXPECT_TRUE(contains(*audios, "Headset")) << audios->dump();
+  auto mics = list_mics(*host, out);
+  ASSERT_TRUE(mics.ok()) << mics.error();
+  EXPECT_TRUE(contains(*mics, "Microphone")) << mics->dump();
+  for (const auto& name : *mics) EXPECT_EQ(name.get<std::string>().find("Monitor"), std::string::npos) << name;
+  EXPECT_EQ(*default_audio(*host), "Speakers");
+  EXPECT_EQ(*default_mic(*host), "Microphone");
+  EXPECT_NE(out.str().find("# Name Headset\n# Support output true\n# Config DeviceConfig { channels: 2, "
+                           "sample_rate: 44100, buffer_size: Unknown, sample_format: i16 }"),
+            std::string::npos)
+      << out.str();
+}
+
+float as_float(const Bytes& sample) {
+  float value = 0;
+  std::memcpy(&value, sample.data(), sizeof value);
+  return value;
+}
+
+// Reads the receiver often (its room is about 10 ms of stereo sound) until `until` ends.
+std::vector<Bytes> read_while(SampleReceiver& receiver, const std::function<bool()>& until) {
+  std::vector<Bytes> messages;
+  while (until()) {
+    receiver.drain(messages);
+    std::this_thread::sleep_for(1ms);
+  }
+  receiver.drain(messages);
+  return messages;
+}
+
+TEST(PulseCapture, LoopbackOfTheDefaultSinkHearsWhatIsPlayed) {
+  REQUIRE_SOUND_SERVER();
+  const auto dir = std::filesystem::temp_directory_path() / ("tavik-loopback-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto speech = dir / "speech.wav";
+  ASSERT_EQ(std::system(("espeak-ng -w '" + speech.string() + "' 'Testing the loopback capture of system sound'")
+                            .c_str()),
+            0);
+
+  auto host = platform::make_default_audio_host();
+  ::testing::internal::CaptureStdout();
+  auto outcome = capture_system_audio(*host);
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(std::holds_alternative<AudioCapture>(outcome)) << std::get<CaptureSetupError>(outcome).message;
+  EXPECT_NE(printed.find("Using system output device: Speakers\n"), std::string::npos) << printed;
+  AudioCapture capture = std::move(std::get<AudioCapture>(outcome));
+  ASSERT_TRUE(capture.stream->play().ok());
+
+  std::atomic<bool> played{false};
+  std::atomic<int> status{-1};
+  std::thread player([&] {
+    status = std::system(("paplay '" + speech.string() + "'").c_str());
+    played = true;
+  });
+  const auto stop_after = std::chrono::steady_clock::now() + 20s;
+  auto messages = read_while(*capture.receiver, [&] { return !played && std::chrono::steady_clock::now() < stop_after; });
+  player.join();
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(status.load(), 0);
+
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0], *streaming_wav_header({2, 48000, 32, SampleKind::Float}));
+  std::size_t loud = 0;
+  for (std::size_t i = 1; i < messages.size(); ++i) {
+    ASSERT_EQ(messages[i].size(), 4u);
+    if (std::fabs(as_float(messages[i])) > 0.01f) ++loud;
+  }
+  EXPECT_GT(loud, 1000u) << "of " << messages.size() - 1 << " samples";
+}
+
+TEST(PulseCapture, MicrophoneRecordsTheDefaultSource) {
+  REQUIRE_SOUND_SERVER();
+  auto host = platform::make_default_audio_host();
+  ::testing::internal::CaptureStdout();
+  auto outcome = capture_microphone(*host);
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(std::holds_alternative<AudioCapture>(outcome)) << std::get<CaptureSetupError>(outcome).message;
+  EXPECT_NE(printed.find("Using input device (microphone): Microphone\n"), std::string::npos) << printed;
+  AudioCapture capture = std::move(std::get<AudioCapture>(outcome));
+  ASSERT_TRUE(capture.stream->play().ok());
+
+  const auto stop_after = std::chrono::steady_clock::now() + 500ms;
+  auto messages = read_while(*capture.receiver, [&] { return std::chrono::steady_clock::now() < stop_after; });
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0], *streaming_wav_header({1, 16000, 16, SampleKind::Integer}));
+  EXPECT_GT(messages.size(), 1000u);
+  for (std::size_t i = 1; i < messages.size(); ++i) ASSERT_EQ(messages[i].size(), 2u);
+
+  capture.stream.reset();  // stops the capture thread's calls and ends the channel
+  std::vector<Bytes> rest;
+  while (capture.receiver->drain(rest)) {
+  }
+}
+
+// A socket that takes connections and never answers: a hung sound server.
+class SilentServer {
+ public:
+  SilentServer() {
+    dir_ = std::filesystem::temp_directory_path() / ("tavik-silent-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    path_ = (dir_ / "native").string();
+    fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+    bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 8) == 0;
+  }
+  ~SilentServer() {
+    if (fd_ >= 0) close(fd_);
+    std::filesystem::remove_all(dir_);
+  }
+  bool bound() const { return bound_; }
+  std::string address() const { return "unix:" + path_; }
+  std::string missing_address() const { return "unix:" + (dir_ / "absent").string(); }
+
+ private:
+  std::filesystem::path dir_;
+  std::string path_;
+  int fd_ = -1;
+  bool bound_ = false;
+};
+
+TEST(PulseDeadline, AHungOrAbsentServerGivesTheErrorTextsInsteadOfHanging) {
+  SilentServer server;
+  ASSERT_TRUE(server.bound());
+  for (const std::string& address : {server.address(), server.missing_address()}) {
+    SCOPED_TRACE(address);
+    const auto started = std::chrono::steady_clock::now();
+    auto host = platform::pulse::make_pulse_audio_host({address, 300ms, "Tavik test"});
+    std::ostringstream out;
+    auto audios = list_audios(*host, out);
+    ASSERT_FALSE(audios.ok());
+    EXPECT_EQ(audios.error(), "Failed to get list of devices");
+    EXPECT_EQ(*default_audio(*host), nullptr);
+    EXPECT_EQ(*default_mic(*host), nullptr);
+    auto capture = capture_system_audio(*host, out);
+    ASSERT_TRUE(std::holds_alternative<CaptureSetupError>(capture));
+    EXPECT_EQ(std::get<CaptureSetupError>(capture).message, "No default output device found");
+    // One deadline at most: the host keeps the failure instead of waiting again.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+  }
+}
+
+}  // namespace
+}  // namespace tavik::audio

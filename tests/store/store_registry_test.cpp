@@ -1,0 +1,250 @@
+#include "platform/store/store_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/store/sealed_envelope.h"
+#include "test_support.h"
+
+namespace tavik::store {
+namespace {
+
+using testing::FixedKeyProtector;
+using testing::TempDir;
+
+const Json kSession = Json::parse(R"({
+  "accessToken": "access-token-text", "expireAt": 1781000000, "idToken": "secret-token-text",
+  "refreshToken": "refresh-token-text", "username": "a@b.c", "userId": "42", "workspaceId": 7})");
+
+class StoreRegistryTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<FixedKeyProtector> protector_ = std::make_shared<FixedKeyProtector>();
+  TempDir temp_;
+  std::filesystem::path dir_ = temp_.path() / "share" / "com.tavik.desktop";
+  StoreRegistry registry_{dir_, protector_};
+
+  std::filesystem::path file(const std::string& name) const { return dir_ / name; }
+
+  std::shared_ptr<platform::KeyValueStore> open(const std::string& name) {
+    auto store = registry_.open(name);
+    EXPECT_TRUE(store) << store.error();
+    return store ? *store : nullptr;
+  }
+
+  // What a fresh process would read from disk.
+  Json read_back(const std::string& name) {
+    StoreRegistry fresh(dir_, protector_);
+    auto store = fresh.open(name);
+    EXPECT_TRUE(store) << store.error();
+    return store ? (*store)->entries() : Json();
+  }
+
+  // The file's content, unsealed with the test key; discarded when it does not open.
+  Json unseal_file(const std::string& name) {
+    const std::string bytes = testing::read_bytes(file(name));
+    auto plain = unseal(std::string(32, 'k'), bytes, name);
+    if (!plain) return Json(Json::value_t::discarded);
+    return Json::parse(*plain, nullptr, false);
+  }
+};
+
+TEST_F(StoreRegistryTest, MissingFileOpensEmptyInAPrivateDirectory) {
+  auto store = open(".session");
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->length(), 0u);
+  EXPECT_FALSE(store->get("userSession"));
+  EXPECT_EQ(testing::file_mode(dir_), 0700u);
+  EXPECT_EQ(testing::file_mode(dir_.parent_path()), 0700u);
+  EXPECT_FALSE(std::filesystem::exists(file(".session")));  // nothing written until a save
+}
+
+TEST_F(StoreRegistryTest, SameNameGivesTheSameStore) {
+  auto first = open(".session");
+  auto second = open(".session");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first.get(), second.get());
+  first->set("k", 1);
+  EXPECT_EQ(second->get("k"), Json(1));
+  EXPECT_NE(open("other").get(), first.get());
+}
+
+TEST_F(StoreRegistryTest, SaveSealsTheFileAndHidesTokens) {
+  auto store = open(".session");
+  store->set("userSession", kSession);
+  ASSERT_TRUE(store->save());
+
+  const std::string bytes = testing::read_bytes(file(".session"));
+  EXPECT_TRUE(is_sealed(bytes));
+  for (const char* secret : {"secret-token-text", "refresh-token-text", "access-token-text", "userSession"})
+    EXPECT_EQ(bytes.find(secret), std::string::npos) << secret;
+  EXPECT_EQ(testing::file_mode(file(".session")), 0600u);
+  EXPECT_EQ(read_back(".session"), Json({{"userSession", kSession}}));
+}
+
+TEST_F(StoreRegistryTest, ClearLegacyFileLoadsAndIsSealedAtTheNextSave) {
+  std::filesystem::create_directories(dir_);
+  testing::write_bytes(file(".session"), Json({{"userSession", kSession}}).dump(2));
+
+  auto store = open(".session");
+  EXPECT_EQ(store->get("userSession"), kSession);
+  // Loading alone leaves the file as it was.
+  EXPECT_FALSE(is_sealed(testing::read_bytes(file(".session"))));
+
+  store->set("extra", true);
+  ASSERT_TRUE(store->save());
+  const std::string bytes = testing::read_bytes(file(".session"));
+  EXPECT_TRUE(is_sealed(bytes));
+  EXPECT_EQ(bytes.find("secret-token-text"), std::string::npos);
+  EXPECT_EQ(read_back(".session"), Json({{"userSession", kSession}, {"extra", true}}));
+}
+
+TEST_F(StoreRegistryTest, TamperedFileReadsEmptyAndStaysUntilTheNextSave) {
+  {
+    auto store = open(".session");
+    store->set("userSession", kSession);
+    ASSERT_TRUE(store->save());
+  }
+  const std::string good = testing::read_bytes(file(".session"));
+  // One flipped byte in each part of the envelope: magic, version, nonce, tag, ciphertext.
+  for (std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{10}, std::size_t{25}, good.size() - 1}) {
+    std::string bad = good;
+    bad[at] = static_cast<char>(bad[at] ^ 0x01);
+    testing::write_bytes(file(".session"), bad);
+
+    EXPECT_EQ(read_back(".session"), Json::object()) << "byte " << at;
+    EXPECT_EQ(testing::read_bytes(file(".session")), bad) << "byte " << at;
+  }
+
+  StoreRegistry fresh(dir_, protector_);
+  auto store = fresh.open(".session");
+  ASSERT_TRUE(store);
+  (*store)->set("after", 1);
+  ASSERT_TRUE((*store)->save());
+  EXPECT_EQ(unseal_file(".session"), Json({{"after", 1}}));
+}
+
+TEST_F(StoreRegistryTest, UnparsableClearFileReadsEmpty) {
+  std::filesystem::create_directories(dir_);
+  for (const char* text : {"not json", "[1,2]", "\"text\"", "{\"a\":"}) {
+    testing::write_bytes(file("junk"), text);
+    EXPECT_EQ(read_back("junk"), Json::object()) << text;
+  }
+}
+
+TEST_F(StoreRegistryTest, FileSealedWithAnotherKeyReadsEmpty) {
+  auto store = open(".session");
+  store->set("userSession", kSession);
+  ASSERT_TRUE(store->save());
+  StoreRegistry other_user(dir_, std::make_shared<FixedKeyProtector>('o'));
+  auto theirs = other_user.open(".session");
+  ASSERT_TRUE(theirs);
+  EXPECT_EQ((*theirs)->length(), 0u);
+}
+
+TEST_F(StoreRegistryTest, SaveWithoutAKeyFailsAndNeverWritesInTheClear) {
+  auto store = open(".session");
+  store->set("userSession", kSession);
+  ASSERT_TRUE(store->save());
+  const std::string before = testing::read_bytes(file(".session"));
+
+  protector_->fail(true);
+  store->set("userSession", "changed");
+  auto saved = store->save();
+  ASSERT_FALSE(saved);
+  EXPECT_NE(saved.error().find("Failed to save store .session"), std::string::npos) << saved.error();
+  EXPECT_EQ(testing::read_bytes(file(".session")), before);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().filename(), ".session") << "left behind: " << entry.path();
+}
+
+TEST_F(StoreRegistryTest, ReloadTakesWhatAnotherWriterSaved) {
+  auto mine = open("shared");
+  mine->set("a", 1);
+  StoreRegistry other(dir_, protector_);
+  auto theirs = other.open("shared");
+  ASSERT_TRUE(theirs);
+  (*theirs)->set("b", 2);
+  ASSERT_TRUE((*theirs)->save());
+
+  ASSERT_TRUE(mine->reload());
+  EXPECT_EQ(mine->entries(), Json({{"b", 2}}));
+}
+
+TEST_F(StoreRegistryTest, InMemoryOperations) {
+  auto store = open("s");
+  store->set("a", 1);
+  store->set("b", Json::array({1, 2}));
+  store->set("a", "again");  // replaces in place, keeps the order
+  EXPECT_EQ(store->keys(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(store->values(), (std::vector<Json>{"again", Json::array({1, 2})}));
+  EXPECT_TRUE(store->has("b"));
+  EXPECT_TRUE(store->remove("b"));
+  EXPECT_FALSE(store->remove("b"));
+  EXPECT_EQ(store->length(), 1u);
+  store->reset();
+  EXPECT_EQ(store->entries(), Json::object());
+}
+
+TEST_F(StoreRegistryTest, ConcurrentSavesAlwaysLeaveAWholeSealedFile) {
+  auto store = open(".session");
+  store->set("seed", 0);
+  ASSERT_TRUE(store->save());
+
+  constexpr int kWriters = 6;
+  constexpr int kRounds = 15;
+  std::atomic<bool> done{false};
+  std::atomic<int> bad_reads{0};
+  std::atomic<int> failed_saves{0};
+  std::thread reader([&] {
+    while (!done) {
+      if (unseal_file(".session").is_discarded()) ++bad_reads;
+    }
+  });
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      for (int r = 0; r < kRounds; ++r) {
+        store->set("writer" + std::to_string(w), r);
+        if (!store->save()) ++failed_saves;
+      }
+    });
+  }
+  for (auto& t : writers) t.join();
+  done = true;
+  reader.join();
+
+  EXPECT_EQ(bad_reads, 0);
+  EXPECT_EQ(failed_saves, 0);
+  const Json final_content = unseal_file(".session");
+  ASSERT_FALSE(final_content.is_discarded());
+  // The last save ran after every writer's last change.
+  for (int w = 0; w < kWriters; ++w) EXPECT_EQ(final_content["writer" + std::to_string(w)], kRounds - 1);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().filename(), ".session") << "left behind: " << entry.path();
+}
+
+struct NameCase {
+  const char* name;
+  bool valid;
+};
+
+class StoreNameTest : public StoreRegistryTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(StoreNameTest, OnlyPlainFileNamesOpen) {
+  const auto& c = GetParam();
+  auto store = registry_.open(c.name);
+  EXPECT_EQ(store.ok(), c.valid) << "name: " << c.name;
+  if (!c.valid) EXPECT_NE(store.error().find("Invalid store name"), std::string::npos) << store.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StoreNameTest,
+    ::testing::Values(NameCase{".session", true}, NameCase{"settings.json", true}, NameCase{"a..b", true},
+                      NameCase{"", false}, NameCase{".", false}, NameCase{"..", false},
+                      NameCase{"../escape", false}, NameCase{"a/b", false}, NameCase{"/etc/passwd", false},
+                      NameCase{"a\\b", false}, NameCase{"line\nbreak", false}, NameCase{".store-key", false}));
+
+}  // namespace
+}  // namespace tavik::store

@@ -1,0 +1,8 @@
+import { createFileRoute } from "@tanstack/react-router";
+import { PagePlaceholder } from "@/components/layout/PagePlaceholder";
+
+export const Route = createFileRoute("/(app)/sessions/")({ component: Page });
+
+function Page() {
+  return <PagePlaceholder title="Sessions" />;
+}

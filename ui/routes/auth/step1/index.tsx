@@ -1,0 +1,8 @@
+import { createFileRoute } from "@tanstack/react-router";
+import { PagePlaceholder } from "@/components/layout/PagePlaceholder";
+
+export const Route = createFileRoute("/auth/step1/")({ component: Page });
+
+function Page() {
+  return <PagePlaceholder title="Welcome" />;
+}

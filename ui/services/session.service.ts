@@ -1,0 +1,110 @@
+import { loadStore } from "@/shell";
+
+/** The signed-in user's record, kept in the store file `.session` under `userSession`. */
+export interface Session {
+  accessToken?: string;
+  expireAt?: number;
+  idToken?: string;
+  refreshToken?: string;
+  username?: string;
+  userId?: string;
+  workspaceId?: number;
+}
+
+/** The parts of the identity provider's session object that the record is built from. */
+export interface IdentitySession {
+  getAccessToken(): { getJwtToken(): string };
+  getIdToken(): { getJwtToken(): string; getExpiration(): number };
+  getRefreshToken(): { getToken(): string };
+}
+
+/** The store operations the session needs; the shell's store handle provides them. */
+export interface SessionStoreHandle {
+  get<T>(key: string): Promise<T | undefined>;
+  set(key: string, value: unknown): Promise<void>;
+  delete(key: string): Promise<boolean>;
+  save(): Promise<void>;
+}
+
+export const SESSION_STORE_FILE = ".session";
+export const SESSION_KEY = "userSession";
+
+/**
+ * Stands in for a store file that could not be opened: it holds no session, and
+ * writing to it fails with the reason, so a sign-in reports it instead of losing it.
+ */
+export function unavailableSessionStore(cause: unknown): SessionStoreHandle {
+  const reason = cause instanceof Error ? cause.message : String(cause);
+  const refuse = () => Promise.reject(new Error(`The session store is unavailable: ${reason}`));
+  return {
+    get: () => Promise.resolve(undefined),
+    set: refuse,
+    delete: refuse,
+    save: refuse,
+  };
+}
+
+export function createSessionService() {
+  let store: SessionStoreHandle | null = null;
+
+  function handle(): SessionStoreHandle {
+    if (!store) throw new Error("The session store has not been opened");
+    return store;
+  }
+
+  return {
+    /**
+     * Opens `.session`; the page waits for this before it renders. A store that cannot
+     * be opened is logged and replaced by an empty one, so the window still comes up.
+     */
+    async open(): Promise<void> {
+      try {
+        store = await loadStore(SESSION_STORE_FILE);
+      } catch (error) {
+        console.error("Failed to open the session store:", error);
+        store = unavailableSessionStore(error);
+      }
+    },
+
+    /** Uses an already opened handle (tests, or a caller that opened it itself). */
+    useStore(handleToUse: SessionStoreHandle): void {
+      store = handleToUse;
+    },
+
+    async setSession(
+      identity: IdentitySession,
+      username: string,
+      userId: string,
+      workspaceId: number,
+    ): Promise<void> {
+      const idToken = identity.getIdToken();
+      const record: Required<Session> = {
+        accessToken: identity.getAccessToken().getJwtToken(),
+        expireAt: idToken.getExpiration(),
+        idToken: idToken.getJwtToken(),
+        refreshToken: identity.getRefreshToken().getToken(),
+        username,
+        userId,
+        workspaceId,
+      };
+      const target = handle();
+      await target.set(SESSION_KEY, record);
+      await target.save();
+    },
+
+    async getSession(): Promise<Session | undefined> {
+      const value = await handle().get<Session | null>(SESSION_KEY);
+      return value ?? undefined;
+    },
+
+    async clearSession(): Promise<void> {
+      const target = handle();
+      await target.delete(SESSION_KEY);
+      await target.save();
+    },
+  };
+}
+
+export type SessionServiceApi = ReturnType<typeof createSessionService>;
+
+export const SessionService: SessionServiceApi = createSessionService();
