@@ -19,4 +19,3 @@ add_library(tavik_stt STATIC
 )
 target_link_libraries(tavik_stt
   PUBLIC tavik_headers Boost::headers OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
-target_compile_definitions(tavik_stt PUBLIC BOOST_ASIO_NO_DEPRECATED)

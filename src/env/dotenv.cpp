@@ -144,7 +144,11 @@ class EnvParser {
 
 }  // namespace
 
-ParsedEnv parse_env_text(std::string_view text) { return EnvParser(text).parse(); }
+ParsedEnv parse_env_text(std::string_view text) {
+  // Editors on some systems start text files with a byte-order mark.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return EnvParser(text).parse();
+}
 
 std::optional<std::filesystem::path> find_env_file(const std::filesystem::path& start) {
   std::error_code ec;

@@ -21,10 +21,12 @@ using testing::FakeAudioHost;
 using testing::FakeDeviceSpec;
 
 FakeDeviceSpec output_spec(SampleFormat format, std::uint16_t channels = 2, std::uint32_t rate = 48000) {
-  return FakeDeviceSpec{"Speakers", DeviceDirection::Output, {channels, rate, std::nullopt, format}};
+  return FakeDeviceSpec::make("Speakers", DeviceDirection::Output,
+                              platform::DeviceConfig{channels, rate, std::nullopt, format});
 }
 FakeDeviceSpec input_spec(SampleFormat format, std::uint16_t channels = 1, std::uint32_t rate = 16000) {
-  return FakeDeviceSpec{"Microphone", DeviceDirection::Input, {channels, rate, std::nullopt, format}};
+  return FakeDeviceSpec::make("Microphone", DeviceDirection::Input,
+                              platform::DeviceConfig{channels, rate, std::nullopt, format});
 }
 
 CaptureOutcome open(FakeAudioHost& host, CaptureSource source, std::ostream& out) {
@@ -75,6 +77,8 @@ struct SetupFailureCase {
   bool device_name_unreadable = false;
 };
 
+void PrintTo(const SetupFailureCase& c, std::ostream* os) { *os << c.label; }
+
 class CaptureSetupFailure : public ::testing::TestWithParam<SetupFailureCase> {};
 
 TEST_P(CaptureSetupFailure, FailsWithTheStepsTextAndBuildsNoStream) {
@@ -88,7 +92,9 @@ TEST_P(CaptureSetupFailure, FailsWithTheStepsTextAndBuildsNoStream) {
   EXPECT_EQ(failure.message, c.message);
   EXPECT_EQ(failure.device_name_unreadable, c.device_name_unreadable);
   for (const auto& device : host.devices_list) {
-    if (c.message.rfind("Failed to build", 0) != 0) EXPECT_EQ(device->streams_built(), 0);
+    if (c.message.rfind("Failed to build", 0) != 0) {
+      EXPECT_EQ(device->streams_built(), 0);
+    }
   }
 }
 

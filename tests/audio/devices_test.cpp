@@ -16,9 +16,10 @@ using platform::SampleFormat;
 using testing::FakeAudioHost;
 using testing::FakeDeviceSpec;
 
-FakeDeviceSpec output(std::string name) { return FakeDeviceSpec{std::move(name), DeviceDirection::Output}; }
+FakeDeviceSpec output(std::string name) { return FakeDeviceSpec::make(std::move(name), DeviceDirection::Output); }
 FakeDeviceSpec input(std::string name) {
-  return FakeDeviceSpec{std::move(name), DeviceDirection::Input, {1, 16000, std::nullopt, SampleFormat::I16}};
+  return FakeDeviceSpec::make(std::move(name), DeviceDirection::Input,
+                              platform::DeviceConfig{1, 16000, std::nullopt, SampleFormat::I16});
 }
 
 const Json FAILED = "Failed to get list of devices";  // stands for the error answer below
@@ -31,6 +32,8 @@ struct ListingCase {
   Json default_audio;
   Json default_mic;
 };
+
+void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.label; }
 
 class DeviceCommands : public ::testing::TestWithParam<ListingCase> {};
 

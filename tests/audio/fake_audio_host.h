@@ -40,6 +40,15 @@ struct FakeDeviceSpec {
   std::optional<std::string> name_error;
   std::optional<std::string> config_error;
   std::optional<std::string> build_error;
+
+  static FakeDeviceSpec make(std::string name, platform::DeviceDirection direction,
+                             std::optional<platform::DeviceConfig> config = std::nullopt) {
+    FakeDeviceSpec spec;
+    spec.name = std::move(name);
+    spec.direction = direction;
+    if (config) spec.config = *config;
+    return spec;
+  }
 };
 
 class FakeAudioDevice final : public platform::AudioDevice {

@@ -27,6 +27,8 @@ struct GoldenCase {
   Bytes expected;
 };
 
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.label; }
+
 class GoldenHeader : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenHeader, MatchesByteForByte) {

@@ -194,7 +194,7 @@ TEST_F(DispatcherTest, SettingsAndWindowCommandsThroughTheTable) {
   EXPECT_EQ(call(dispatcher, make_request("update_opacity", Json{{"opacity", 1.01}})).error,
             "Opacity must be between 0.0 and 1.0");
   EXPECT_EQ(call(dispatcher, make_request("update_blackhole_steps_show", Json{{"show", false}})).value, Json(true));
-  EXPECT_EQ(parse_settings(tavik::testing::read_file(shell.settings_file())).value(),
+  EXPECT_EQ(settings::parse_settings(tavik::testing::read_file(shell.settings_file())).value(),
             (settings::Settings{1.0F, false, false}));
 
   ::testing::internal::CaptureStdout();

@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"quoted_spans_lines", "A=\"one\ntwo\"\nB=3\n", {{"A", "one\ntwo"}, {"B", "3"}}, false},
         ParseCase{"empty_and_crlf", "A=\r\nB=2\r\n", {{"A", ""}, {"B", "2"}}, false},
         ParseCase{"whitespace_trimmed", "  A  =   padded value   \n", {{"A", "padded value"}}, false},
+        ParseCase{"byte_order_mark", "\xEF\xBB\xBF" "A=1\n", {{"A", "1"}}, false},
         ParseCase{"no_equals_stops", "A=1\nNOT A LINE\nB=2\n", {{"A", "1"}}, true},
         ParseCase{"bad_name_stops", "A=1\n1X=2\nB=3\n", {{"A", "1"}}, true},
         ParseCase{"unclosed_quote_stops", "A=1\nB='open\nC=3\n", {{"A", "1"}}, true},

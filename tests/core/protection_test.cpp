@@ -9,6 +9,7 @@ namespace {
 
 using tavik::testing::FakeShell;
 using tavik::testing::FakeWindow;
+using tavik::testing::WindowFailures;
 
 constexpr const char* kUnprotectedFile =
     "{\n  \"opacity\": 0.5,\n  \"contentProtected\": false,\n  \"blackholeStepsShows\": false\n}";
@@ -81,8 +82,17 @@ TEST_P(ProtectionFailureTest, LaterStepFailureKeepsEarlierSteps) {
   EXPECT_EQ(s.skip_taskbar, c.state_after.skip_taskbar);
   EXPECT_EQ(s.always_on_top, c.state_after.always_on_top);
   EXPECT_EQ(s.minimizable, c.state_after.minimizable);
-  if (!c.missing_file) EXPECT_EQ(stored_flag(), c.flag_stored);
-  else EXPECT_FALSE(std::filesystem::exists(shell.settings_file()));
+  if (c.missing_file) {
+    EXPECT_FALSE(std::filesystem::exists(shell.settings_file()));
+  } else {
+    EXPECT_EQ(stored_flag(), c.flag_stored);
+  }
+}
+
+WindowFailures fail_at(std::optional<std::string> WindowFailures::*step) {
+  WindowFailures failures;
+  failures.*step = "x";
+  return failures;
 }
 
 FakeWindow::State state(bool protect, bool taskbar, bool top, bool minimizable) {
@@ -98,11 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, ProtectionFailureTest,
     ::testing::Values(
         LaterFailure{"settings_missing", {}, true, "Settings file does not exist", state(true, false, false, true), false},
-        LaterFailure{"skip_taskbar", {.skip_taskbar = "x"}, false, "Failed to hide app from taskbar!!!",
+        LaterFailure{"skip_taskbar", fail_at(&WindowFailures::skip_taskbar), false, "Failed to hide app from taskbar!!!",
                      state(true, false, false, true), true},
-        LaterFailure{"always_on_top", {.always_on_top = "x"}, false, "Failed to set always on top from taskbar!!!",
+        LaterFailure{"always_on_top", fail_at(&WindowFailures::always_on_top), false, "Failed to set always on top from taskbar!!!",
                      state(true, true, false, true), true},
-        LaterFailure{"minimizable", {.minimizable = "x"}, false, "Failed to toggle window minimizable!",
+        LaterFailure{"minimizable", fail_at(&WindowFailures::minimizable), false, "Failed to toggle window minimizable!",
                      state(true, true, true, true), true}),
     [](const auto& info) { return std::string(info.param.name); });
 

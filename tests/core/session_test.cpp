@@ -22,7 +22,9 @@ TEST_P(SessionDecodeTest, DecodesAndJudges) {
   const auto& c = GetParam();
   const auto decoded = decode_session(Json::parse(c.json));
   ASSERT_EQ(decoded.ok(), c.decodes) << (decoded.ok() ? "" : decoded.error());
-  if (decoded.ok()) EXPECT_EQ(is_session_valid(*decoded), c.valid);
+  if (decoded.ok()) {
+    EXPECT_EQ(is_session_valid(*decoded), c.valid);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

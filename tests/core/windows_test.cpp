@@ -48,7 +48,7 @@ TEST_F(WindowsTest, MainIsCreatedThenAuthClosed) {
 
 TEST_F(WindowsTest, ExistingHiddenMainIsShownAndFocused) {
   auto main = shell.add_window("main");
-  main->hide();
+  ASSERT_TRUE(main->hide().ok());
   ::testing::internal::CaptureStdout();
   ASSERT_TRUE(open_main_window(app(), lock).ok());
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "main_window: Some(Window { label: \"main\" })\n");
@@ -152,6 +152,7 @@ struct StartCase {
   std::optional<Json> record;
   std::string window;
   int session_lines;  // how many times "Session " is printed
+  std::string err = "";
 };
 
 class StartWindowTest : public WindowsTest, public ::testing::WithParamInterface<StartCase> {};
@@ -167,19 +168,21 @@ TEST_P(StartWindowTest, ChoosesTheFirstWindow) {
   const auto err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(shell.built_labels(), std::vector<std::string>{c.window});
   EXPECT_EQ(ended, 0);
-  EXPECT_EQ(err, "");
+  EXPECT_EQ(err, c.err);
   std::size_t count = 0;
   for (auto at = out.find("Session Session {"); at != std::string::npos; at = out.find("Session Session {", at + 1)) ++count;
   EXPECT_EQ(count, static_cast<std::size_t>(c.session_lines)) << out;
   EXPECT_EQ(out.find("SECRET"), std::string::npos);
-  if (c.window == "main") EXPECT_NE(out.find("main_window: None\n"), std::string::npos);
+  if (c.window == "main") {
+    EXPECT_NE(out.find("main_window: None\n"), std::string::npos);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, StartWindowTest,
     ::testing::Values(StartCase{"no_record", std::nullopt, "auth", 0}, StartCase{"valid", kValid, "main", 2},
                       StartCase{"empty_user", [] { auto j = kValid; j["userId"] = ""; return j; }(), "auth", 2},
-                      StartCase{"undecodable", Json("text"), "auth", 0}),
+                      StartCase{"undecodable", Json("text"), "auth", 0, "Failed to parse session!\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowsTest, StartupWithNoWindowEndsTheProcess) {

@@ -120,7 +120,10 @@ class KeyringDaemon {
     if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(in_pipe[0]);
-    ::close(in_pipe[1]);  // an empty password, then end of input
+    // An empty password line: the daemon creates and unlocks a login keyring with it,
+    // which becomes the default collection, so storing a secret needs no prompt.
+    if (::write(in_pipe[1], "\n", 1) != 1) ADD_FAILURE() << "cannot pass the keyring password";
+    ::close(in_pipe[1]);
   }
   KeyringDaemon(const KeyringDaemon&) = delete;
   KeyringDaemon& operator=(const KeyringDaemon&) = delete;

@@ -236,7 +236,9 @@ TEST_P(StoreNameTest, OnlyPlainFileNamesOpen) {
   const auto& c = GetParam();
   auto store = registry_.open(c.name);
   EXPECT_EQ(store.ok(), c.valid) << "name: " << c.name;
-  if (!c.valid) EXPECT_NE(store.error().find("Invalid store name"), std::string::npos) << store.error();
+  if (!c.valid) {
+    EXPECT_NE(store.error().find("Invalid store name"), std::string::npos) << store.error();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

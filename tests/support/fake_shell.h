@@ -224,6 +224,7 @@ class FakeShell {
  private:
   friend class FakeShellHandle;
   friend class FakeWindow;
+  friend class FakeWindowBuilder;
   void remove_window(const std::string& label);
   Result<std::shared_ptr<platform::Window>> build_window(const context::WindowConfiguration& entry);
 

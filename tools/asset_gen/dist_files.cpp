@@ -27,7 +27,9 @@ void visit(const std::filesystem::path& root, const std::filesystem::path& dir, 
     if (entry.is_directory()) {
       visit(root, entry.path(), out);
     } else if (entry.is_regular_file()) {
-      out.push_back({"/" + std::filesystem::relative(entry.path(), root).generic_string(), entry.path()});
+      std::string key = "/";
+      key += std::filesystem::relative(entry.path(), root).generic_string();
+      out.push_back({std::move(key), entry.path()});
     }
   }
 }

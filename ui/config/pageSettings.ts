@@ -5,13 +5,19 @@ import { pageSettings } from "@/shell";
 // document start; none is built into the bundle. They are checked where they are used,
 // so the window layouts keep working when a setting is missing.
 
-const serviceUrl = z.url({ protocol: /^https?$/, error: "must be an http(s) address" });
+const serviceUrl = z.url({
+  protocol: /^https?$/,
+  error: "must be an http(s) address",
+});
 const nonEmpty = z.string().trim().min(1, "must not be empty");
 
 const schemas = {
   USER_POOL_ID: z
     .string()
-    .regex(/^[\w-]+_[0-9a-zA-Z]+$/, "must read region_poolname (e.g. eu-west-1_AbC123)"),
+    .regex(
+      /^[\w-]+_[0-9a-zA-Z]+$/,
+      "must read region_poolname (e.g. eu-west-1_AbC123)",
+    ),
   USER_POOL_CLIENT_ID: nonEmpty,
   ACCOUNT_API_URL: serviceUrl,
   MAIN_API_URL: serviceUrl,
@@ -46,7 +52,10 @@ export function getPageSetting(name: PageSettingName): string {
   }
   const parsed = schemas[name].safeParse(raw);
   if (!parsed.success) {
-    throw new PageSettingError(name, parsed.error.issues[0]?.message ?? "is invalid");
+    throw new PageSettingError(
+      name,
+      parsed.error.issues[0]?.message ?? "is invalid",
+    );
   }
   return parsed.data;
 }

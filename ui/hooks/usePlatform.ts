@@ -11,7 +11,9 @@ export function usePlatform(): string | undefined {
       .then((value) => {
         if (live) setName(value);
       })
-      .catch((error: unknown) => console.error("Failed to read the platform:", error));
+      .catch((error: unknown) =>
+        console.error("Failed to read the platform:", error),
+      );
     return () => {
       live = false;
     };

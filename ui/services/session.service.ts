@@ -35,7 +35,8 @@ export const SESSION_KEY = "userSession";
  */
 export function unavailableSessionStore(cause: unknown): SessionStoreHandle {
   const reason = cause instanceof Error ? cause.message : String(cause);
-  const refuse = () => Promise.reject(new Error(`The session store is unavailable: ${reason}`));
+  const refuse = () =>
+    Promise.reject(new Error(`The session store is unavailable: ${reason}`));
   return {
     get: () => Promise.resolve(undefined),
     set: refuse,

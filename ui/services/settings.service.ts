@@ -25,7 +25,10 @@ export function createSettingsService() {
 
   // Slider drags produce one change per step. While a write waits its turn, newer
   // values replace the waiting one, so only the latest pending value is sent.
-  let waitingOpacity: { value: number; done: Promise<boolean | undefined> } | null = null;
+  let waitingOpacity: {
+    value: number;
+    done: Promise<boolean | undefined>;
+  } | null = null;
 
   async function sendOpacity(opacity: number): Promise<boolean | undefined> {
     try {
@@ -53,7 +56,10 @@ export function createSettingsService() {
         waitingOpacity.value = opacity;
         return waitingOpacity.done;
       }
-      const slot = { value: opacity, done: Promise.resolve<boolean | undefined>(undefined) };
+      const slot = {
+        value: opacity,
+        done: Promise.resolve<boolean | undefined>(undefined),
+      };
       slot.done = enqueue(() => {
         if (waitingOpacity === slot) waitingOpacity = null;
         return sendOpacity(slot.value);
@@ -65,7 +71,9 @@ export function createSettingsService() {
     setContentProtected(flag: boolean): Promise<boolean | undefined> {
       return enqueue(async () => {
         try {
-          const rs = await invoke<boolean>("update_content_protected", { protected: flag });
+          const rs = await invoke<boolean>("update_content_protected", {
+            protected: flag,
+          });
           console.log("🚀 ~ setContentProtected ~ rs:", rs);
           return rs;
         } catch (error) {
@@ -78,7 +86,9 @@ export function createSettingsService() {
     setBlackholeStepsShow(show: boolean): Promise<boolean | undefined> {
       return enqueue(async () => {
         try {
-          const rs = await invoke<boolean>("update_blackhole_steps_show", { show });
+          const rs = await invoke<boolean>("update_blackhole_steps_show", {
+            show,
+          });
           console.log(rs);
           return rs;
         } catch (error) {

@@ -37,12 +37,16 @@ export const useSettingsStore = create<SettingsState>()((set, get) => ({
     const next = !get().settings.contentProtected;
     const answer = await SettingsService.setContentProtected(next);
     if (answer === true) {
-      set((state) => ({ settings: { ...state.settings, contentProtected: next } }));
+      set((state) => ({
+        settings: { ...state.settings, contentProtected: next },
+      }));
     }
   },
 
   async setBlackholeStepsShow(show) {
     await SettingsService.setBlackholeStepsShow(show);
-    set((state) => ({ settings: { ...state.settings, blackholeStepsShows: show } }));
+    set((state) => ({
+      settings: { ...state.settings, blackholeStepsShows: show },
+    }));
   },
 }));

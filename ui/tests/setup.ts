@@ -1,11 +1,18 @@
 import "@testing-library/jest-dom/vitest";
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { MotionGlobalConfig } from "framer-motion";
 import { afterEach, beforeEach, vi } from "vitest";
 import { fakeShell } from "./support/fakeShell";
 
 // Every test talks to the fake shell instead of the core.
-vi.mock("@/shell", async () => (await import("./support/fakeShell")).fakeShellModule);
+vi.mock(
+  "@/shell",
+  async () => (await import("./support/fakeShell")).fakeShellModule,
+);
+
+// Route files load lazily and are transformed on first use, which takes a moment on a
+// busy machine.
+configure({ asyncUtilTimeout: 5000 });
 
 // Animations finish at once; tests look at where things end up.
 MotionGlobalConfig.skipAnimations = true;

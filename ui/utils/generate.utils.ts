@@ -6,7 +6,9 @@ export function generateId(): string {
   const bytes = crypto.getRandomValues(new Uint8Array(16));
   bytes[6] = (bytes[6] & 0x0f) | 0x40; // version 4
   bytes[8] = (bytes[8] & 0x3f) | 0x80; // RFC 4122 variant
-  const hex = Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
+  const hex = Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join(
+    "",
+  );
   return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
 }
 
@@ -21,10 +23,7 @@ const SUFFIXES = ["", "K", "M", "B", "T"] as const;
 const LAST_GROUP = SUFFIXES.length - 1;
 
 function scaledText(n: number, group: number): string {
-  return (n / 1000 ** group)
-    .toFixed(2)
-    .replace(/0+$/, "")
-    .replace(/\.$/, "");
+  return (n / 1000 ** group).toFixed(2).replace(/0+$/, "").replace(/\.$/, "");
 }
 
 /**

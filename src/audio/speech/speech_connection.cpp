@@ -47,24 +47,30 @@ SpeechConnection::SpeechConnection(Passkey, asio::any_io_executor executor, ssl:
 
 SpeechConnection::~SpeechConnection() = default;
 
-asio::awaitable<Result<std::shared_ptr<SpeechConnection>>> SpeechConnection::connect(
-    SpeechSettings settings, CancellationToken token, Options options) {
+Result<std::shared_ptr<SpeechConnection>> SpeechConnection::prepare(
+    asio::any_io_executor executor, const SpeechSettings& settings, const CancellationToken& token,
+    Options options) {
   // The trust settings must be complete before the TLS stream is made from them.
   ssl::context tls(ssl::context::tls_client);
   auto configured = configure_client_tls(tls, settings.ca_file);
-  if (!configured) co_return make_error(configured.error());
+  if (!configured) return make_error(configured.error());
 
-  auto executor = co_await asio::this_coro::executor;
   auto connection =
       std::make_shared<SpeechConnection>(Passkey{}, executor, std::move(tls), options);
   std::weak_ptr<SpeechConnection> weak = connection;
   connection->cancel_registration_ = token.on_cancel(executor, [weak] {
     if (auto alive = weak.lock()) alive->abort();
   });
+  return connection;
+}
 
-  auto opened = co_await connection->open(settings);
+asio::awaitable<Result<std::shared_ptr<SpeechConnection>>> SpeechConnection::connect(
+    SpeechSettings settings, CancellationToken token, Options options) {
+  auto prepared = prepare(co_await asio::this_coro::executor, settings, token, options);
+  if (!prepared) co_return prepared;
+  auto opened = co_await prepared.value()->open(settings);
   if (!opened) co_return make_error(opened.error());
-  co_return connection;
+  co_return prepared;
 }
 
 asio::awaitable<Result<void>> SpeechConnection::open(const SpeechSettings& settings) {
@@ -81,6 +87,9 @@ asio::awaitable<Result<void>> SpeechConnection::open(const SpeechSettings& setti
   (void)peer;
   if (aborted_) co_return cancelled_error();
   if (connect_error) co_return make_error(describe_io_error(connect_error));
+  // Small audio messages go out at once instead of waiting for the service's ACKs.
+  boost::system::error_code no_delay_error;
+  tcp.socket().set_option(asio::ip::tcp::no_delay(true), no_delay_error);
 
   // Server names go in SNI; an address literal is not a name and is checked against the
   // certificate's IP entries instead.
@@ -139,6 +148,7 @@ asio::awaitable<void> SpeechConnection::pump_audio(std::shared_ptr<SpeechConnect
   std::vector<platform::Bytes> drained;
   std::vector<std::uint8_t> batch;
   bool first = true;
+  auto last_send = std::chrono::steady_clock::now();
   while (!self->stopping_ && !self->aborted_) {
     drained.clear();
     const bool open = self->audio_->drain(drained);
@@ -151,19 +161,22 @@ asio::awaitable<void> SpeechConnection::pump_audio(std::shared_ptr<SpeechConnect
       first = false;
       next = 1;
     }
-    batch.clear();
     for (; next < drained.size(); ++next)
       batch.insert(batch.end(), drained[next].begin(), drained[next].end());
-    if (!batch.empty()) {
+
+    const auto now = std::chrono::steady_clock::now();
+    if (!batch.empty() && (!open || now - last_send >= self->options_.send_interval)) {
       const bool sent = co_await self->send_audio(batch, false);
       if (!sent) co_return;
+      batch.clear();
+      last_send = now;
     }
     if (!open) {
       // The capture has ended: an empty audio message ends the stream for the service.
       co_await self->send_audio({}, first);
       co_return;
     }
-    self->pump_timer_.expires_after(self->options_.audio_interval);
+    self->pump_timer_.expires_after(self->options_.drain_interval);
     auto [waited] = co_await self->pump_timer_.async_wait(use_tuple);
     (void)waited;
   }

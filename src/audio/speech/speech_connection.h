@@ -33,7 +33,11 @@ class SpeechConnection : public std::enable_shared_from_this<SpeechConnection> {
 
  public:
   struct Options {
-    std::chrono::milliseconds audio_interval{20};   // how often captured audio is sent
+    // How often the capture channel is emptied. The channel holds 1024 samples, about
+    // 10.7 ms of 48 kHz stereo sound, so it must be read more often than that.
+    std::chrono::milliseconds drain_interval{5};
+    // How long drained audio may wait to be sent with the next batch.
+    std::chrono::milliseconds send_interval{20};
     std::chrono::milliseconds connect_timeout{10000};  // TCP and TLS together
     std::chrono::milliseconds close_timeout{2000};
   };
@@ -66,6 +70,10 @@ class SpeechConnection : public std::enable_shared_from_this<SpeechConnection> {
  private:
   using Socket = boost::beast::websocket::stream<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
 
+  static Result<std::shared_ptr<SpeechConnection>> prepare(boost::asio::any_io_executor executor,
+                                                           const SpeechSettings& settings,
+                                                           const CancellationToken& token,
+                                                           Options options);
   boost::asio::awaitable<Result<void>> open(const SpeechSettings& settings);
   static boost::asio::awaitable<void> pump_audio(std::shared_ptr<SpeechConnection> self);
   boost::asio::awaitable<bool> send_audio(std::span<const std::uint8_t> audio, bool first);

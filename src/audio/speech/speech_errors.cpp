@@ -32,12 +32,14 @@ std::string describe_read_error(const boost::system::error_code& error,
                                 const websocket::close_reason& close) {
   if (error == websocket::error::closed) {
     const auto code = static_cast<std::uint16_t>(close.code);
-    const std::string reason =
-        close.reason.empty() ? "close code " + std::to_string(code) : std::string(close.reason.data(), close.reason.size());
-    if (close.code == websocket::close_code::normal ||
-        close.code == websocket::close_code::going_away || close.code == websocket::close_code::none)
-      return "Disconnected from server: " + reason;
-    return "Server connection closed due to error: " + reason;
+    const bool orderly = close.code == websocket::close_code::normal ||
+                         close.code == websocket::close_code::going_away ||
+                         close.code == websocket::close_code::none;
+    std::string reason(close.reason.data(), close.reason.size());
+    if (reason.empty())
+      reason = orderly ? "the service closed the connection" : "close code " + std::to_string(code);
+    return (orderly ? "Disconnected from server: " : "Server connection closed due to error: ") +
+           reason;
   }
   if (error == boost::asio::error::eof || error == boost::asio::error::connection_reset ||
       error == boost::asio::ssl::error::stream_truncated)

@@ -35,7 +35,7 @@ export function AnimatedToggle<T>({
   // Mounting with, or changing to, anything but the left value selects the right half.
   useEffect(() => {
     select(value === latest.current.values[0] ? 0 : 1);
-  }, [value]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [value]);
 
   const onRight = selected !== values[0];
 

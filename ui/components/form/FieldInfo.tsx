@@ -26,7 +26,10 @@ export function FieldInfo({ field }: { field: FieldInfoField }) {
   return (
     <>
       {isTouched && !isValid ? (
-        <em role="alert" className="flex items-center gap-1 text-xs text-red-500">
+        <em
+          role="alert"
+          className="flex items-center gap-1 text-xs text-red-500"
+        >
           <HiExclamationCircle className="size-4 shrink-0" aria-hidden />
           {errors.map(errorMessage).join("")}
         </em>

@@ -12,8 +12,10 @@ import {
 import { HiArrowUpTray } from "react-icons/hi2";
 import { mergeClasses } from "@/utils/mergeClasses";
 
-export interface FileDragFieldProps
-  extends Omit<ComponentProps<"input">, "type" | "children" | "className" | "ref"> {
+export interface FileDragFieldProps extends Omit<
+  ComponentProps<"input">,
+  "type" | "children" | "className" | "ref"
+> {
   onFilesSelected?: (files: File[]) => void;
   accept?: string;
   multiple?: boolean;
@@ -65,6 +67,7 @@ export function FileDragField({
   files,
   ref,
   onChange,
+  onClick,
   ...inputProps
 }: FileDragFieldProps) {
   const [dragging, setDragging] = useState(false);
@@ -101,7 +104,8 @@ export function FileDragField({
   function handleDragEnter(event: DragEvent<HTMLDivElement>) {
     stop(event);
     dragDepth.current += 1;
-    if (event.dataTransfer && event.dataTransfer.items.length > 0) setDragging(true);
+    if (event.dataTransfer && event.dataTransfer.items.length > 0)
+      setDragging(true);
   }
 
   function handleDragLeave(event: DragEvent<HTMLDivElement>) {
@@ -165,13 +169,19 @@ export function FileDragField({
         multiple={multiple}
         disabled={disabled}
         onChange={handleChange}
-        onClick={(event) => event.stopPropagation()}
+        onClick={(event) => {
+          // The field itself opens the chooser; the input's own click must not reach it.
+          event.stopPropagation();
+          onClick?.(event);
+        }}
       />
       {children ?? (
         <>
           <HiArrowUpTray className="size-14 text-gray-400" aria-hidden />
           <p className="text-lg font-medium text-slate-400">
-            {dragging ? "Drop files here" : "Drag files here or click to browse"}
+            {dragging
+              ? "Drop files here"
+              : "Drag files here or click to browse"}
           </p>
           <p className="text-sm text-gray-500">
             {multiple ? "Select multiple files" : "Select a file"}

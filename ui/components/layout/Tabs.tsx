@@ -1,4 +1,9 @@
-import { createContext, useContext, useState, type ComponentProps } from "react";
+import {
+  createContext,
+  useContext,
+  useState,
+  type ComponentProps,
+} from "react";
 import { mergeClasses } from "@/utils/mergeClasses";
 
 interface TabsContextValue {
@@ -10,7 +15,8 @@ const TabsContext = createContext<TabsContextValue | null>(null);
 
 function useTabs(): TabsContextValue {
   const context = useContext(TabsContext);
-  if (!context) throw new Error("Tab components must be used within a Tabs provider");
+  if (!context)
+    throw new Error("Tab components must be used within a Tabs provider");
   return context;
 }
 
@@ -23,19 +29,29 @@ export function Tabs({
   const [activeTab, setActiveTab] = useState(defaultTab);
   return (
     <TabsContext.Provider value={{ activeTab, setActiveTab }}>
-      <div {...rest} className={mergeClasses("size-full flex flex-col", className)}>
+      <div
+        {...rest}
+        className={mergeClasses("size-full flex flex-col", className)}
+      >
         {children}
       </div>
     </TabsContext.Provider>
   );
 }
 
-export function TabList({ className, children, ...rest }: ComponentProps<"div">) {
+export function TabList({
+  className,
+  children,
+  ...rest
+}: ComponentProps<"div">) {
   return (
     <div
       role="tablist"
       {...rest}
-      className={mergeClasses("flex border-b border-gray-200 bg-gray-50 rounded-t-lg", className)}
+      className={mergeClasses(
+        "flex border-b border-gray-200 bg-gray-50 rounded-t-lg",
+        className,
+      )}
     >
       {children}
     </div>
@@ -70,7 +86,10 @@ export function Tab({
       className={mergeClasses(
         "cursor-default px-4 py-2 font-medium text-sm transition-colors duration-200 focus:outline-none",
         active
-          ? mergeClasses("text-purple-50 border-none bg-purple-500/20", activeClassName)
+          ? mergeClasses(
+              "text-purple-50 border-none bg-purple-500/20",
+              activeClassName,
+            )
           : mergeClasses(
               "backdrop-blur-lg bg-white/20 text-gray-50  shadow-2xl hover:text-purple-500",
               inactiveClassName,
@@ -83,7 +102,11 @@ export function Tab({
   );
 }
 
-export function TabPanels({ className, children, ...rest }: ComponentProps<"div">) {
+export function TabPanels({
+  className,
+  children,
+  ...rest
+}: ComponentProps<"div">) {
   return (
     <div {...rest} className={mergeClasses("flex-1", className)}>
       {children}

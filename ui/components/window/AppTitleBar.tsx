@@ -1,5 +1,9 @@
 import { HiArrowLeft } from "react-icons/hi2";
-import { VscChromeClose, VscChromeMaximize, VscChromeMinimize } from "react-icons/vsc";
+import {
+  VscChromeClose,
+  VscChromeMaximize,
+  VscChromeMinimize,
+} from "react-icons/vsc";
 import { GlassLayout } from "@/components/layout/GlassLayout";
 import { WindowService } from "@/services/Windows";
 import { ContentProtectionControl } from "./ContentProtectionControl";
@@ -16,7 +20,10 @@ export function AppTitleBar() {
         <OpacityControl />
         <ContentProtectionControl />
       </div>
-      <div {...dragRegion} className="col-span-2 flex items-center justify-center">
+      <div
+        {...dragRegion}
+        className="col-span-2 flex items-center justify-center"
+      >
         <div className="flex w-8 justify-end pr-2">
           <button
             type="button"
@@ -27,12 +34,18 @@ export function AppTitleBar() {
             <HiArrowLeft className="size-4" aria-hidden />
           </button>
         </div>
-        <h1 {...dragRegion} className="font-semibold text-slate-300 select-none">
+        <h1
+          {...dragRegion}
+          className="font-semibold text-slate-300 select-none"
+        >
           Tavik Ai
         </h1>
         <div className="w-8" />
       </div>
-      <div {...dragRegion} className="flex items-center justify-end gap-1.5 p-0.5">
+      <div
+        {...dragRegion}
+        className="flex items-center justify-end gap-1.5 p-0.5"
+      >
         <button
           type="button"
           aria-label="Minimize"

@@ -18,10 +18,19 @@ export function AuthTitleBar() {
         <OpacityControl />
         <ContentProtectionControl />
       </div>
-      <div {...dragRegion} className="col-span-2 flex items-center justify-center">
-        <h1 {...dragRegion} className="font-semibold text-slate-300 select-none" />
+      <div
+        {...dragRegion}
+        className="col-span-2 flex items-center justify-center"
+      >
+        <h1
+          {...dragRegion}
+          className="font-semibold text-slate-300 select-none"
+        />
       </div>
-      <div {...dragRegion} className="flex items-center justify-end gap-1.5 p-0.5">
+      <div
+        {...dragRegion}
+        className="flex items-center justify-end gap-1.5 p-0.5"
+      >
         <button
           type="button"
           aria-label="Close"

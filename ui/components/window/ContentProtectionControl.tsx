@@ -5,8 +5,12 @@ import { useSettingsStore } from "@/stores/settings.store";
 
 /** Hides the window from screen capture, after a confirmation. */
 export function ContentProtectionControl() {
-  const contentProtected = useSettingsStore((state) => state.settings.contentProtected);
-  const toggleContentProtected = useSettingsStore((state) => state.toggleContentProtected);
+  const contentProtected = useSettingsStore(
+    (state) => state.settings.contentProtected,
+  );
+  const toggleContentProtected = useSettingsStore(
+    (state) => state.toggleContentProtected,
+  );
   const [confirming, setConfirming] = useState(false);
   const [hovered, setHovered] = useState(false);
   const [busy, setBusy] = useState(false);
@@ -31,15 +35,26 @@ export function ContentProtectionControl() {
     >
       <button
         type="button"
-        aria-label={contentProtected ? "Window hidden from screen sharing" : "Window visible"}
+        aria-label={
+          contentProtected
+            ? "Window hidden from screen sharing"
+            : "Window visible"
+        }
         aria-pressed={contentProtected}
         className="flex size-6 items-center justify-center text-slate-400 hover:text-slate-300"
         onClick={() => setConfirming((open) => !open)}
       >
-        <Icon className="size-5" aria-hidden data-testid={contentProtected ? "eye-slash" : "eye"} />
+        <Icon
+          className="size-5"
+          aria-hidden
+          data-testid={contentProtected ? "eye-slash" : "eye"}
+        />
       </button>
       {hovered && !confirming ? (
-        <GlassLayout role="tooltip" className="absolute top-4 left-4 z-50 w-60 p-2 text-sm text-white">
+        <GlassLayout
+          role="tooltip"
+          className="absolute top-4 left-4 z-50 w-60 p-2 text-sm text-white"
+        >
           Hide this window from screen-sharing apps.
         </GlassLayout>
       ) : null}

@@ -1,6 +1,11 @@
 import { useEffect, useRef, useState } from "react";
-import { Outlet, useLocation, useRouter } from "@tanstack/react-router";
-import { AnimatePresence, motion, useIsPresent, type TargetAndTransition } from "framer-motion";
+import { Outlet, useRouter, useRouterState } from "@tanstack/react-router";
+import {
+  AnimatePresence,
+  motion,
+  useIsPresent,
+  type TargetAndTransition,
+} from "framer-motion";
 
 export interface PageMotion {
   initial: TargetAndTransition;
@@ -29,7 +34,13 @@ function PageSlot({ path, snapshots }: { path: string; snapshots: Snapshots }) {
   // The router already shows the next page; the leaving copy is a still picture of the
   // old one, so it cannot be clicked and keeps no state.
   const html = snapshots.get(path) ?? "";
-  return <div inert className="contents" dangerouslySetInnerHTML={{ __html: html }} />;
+  return (
+    <div
+      inert
+      className="contents"
+      dangerouslySetInnerHTML={{ __html: html }}
+    />
+  );
 }
 
 /**
@@ -37,18 +48,31 @@ function PageSlot({ path, snapshots }: { path: string; snapshots: Snapshots }) {
  * path. The old page leaves first, then the new one enters; the first page after mount
  * appears without animation.
  */
-export function ContentTransition({ motion: pageMotion }: { motion: PageMotion }) {
+export function ContentTransition({
+  motion: pageMotion,
+}: {
+  motion: PageMotion;
+}) {
   const router = useRouter();
-  const pathname = useLocation({ select: (location) => location.pathname });
+  // Keyed by the path of the page on screen, not by the address: the address changes as
+  // soon as navigation starts, while the page changes only once it has loaded.
+  const pathname = useRouterState({
+    select: (state) => state.matches[state.matches.length - 1]?.pathname ?? "",
+  });
   const current = useRef<HTMLDivElement | null>(null);
   const [snapshots] = useState<Snapshots>(() => new Map());
+
+  // The path whose page is on screen now, for naming its picture.
+  const shown = useRef(pathname);
+  useEffect(() => {
+    shown.current = pathname;
+  }, [pathname]);
 
   useEffect(
     () =>
       // Fires once the next matches are set and before React draws them.
-      router.subscribe("onBeforeRouteMount", (event) => {
-        if (!event.pathChanged || !event.fromLocation) return;
-        snapshots.set(event.fromLocation.pathname, current.current?.innerHTML ?? "");
+      router.subscribe("onBeforeRouteMount", () => {
+        snapshots.set(shown.current, current.current?.innerHTML ?? "");
         // Only the page that is leaving now needs its picture.
         while (snapshots.size > MAX_SNAPSHOTS) {
           snapshots.delete(snapshots.keys().next().value as string);

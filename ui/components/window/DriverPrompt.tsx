@@ -21,21 +21,34 @@ function Key({ children }: { children: ReactNode }) {
 /** On macOS, walks the user through installing and routing sound to BlackHole. */
 export function DriverPrompt() {
   const platformName = usePlatform();
-  const blackholeStepsShows = useSettingsStore((state) => state.settings.blackholeStepsShows);
-  const setBlackholeStepsShow = useSettingsStore((state) => state.setBlackholeStepsShow);
+  const blackholeStepsShows = useSettingsStore(
+    (state) => state.settings.blackholeStepsShows,
+  );
+  const setBlackholeStepsShow = useSettingsStore(
+    (state) => state.setBlackholeStepsShow,
+  );
   const initSettings = useSettingsStore((state) => state.init);
   const [skipped, setSkipped] = useState(readSkipped);
   const [installed, setInstalled] = useState(false);
 
-  async function checkInstalled() {
-    const answer = await MacService.isBlackholeInstalled();
+  function takeAnswer(answer: boolean | undefined) {
     console.log("blackhole installed", answer);
     setInstalled(answer ?? false);
   }
 
+  async function checkInstalled() {
+    takeAnswer(await MacService.isBlackholeInstalled());
+  }
+
   // Asked on every platform; cores without the driver command only log the refusal.
   useEffect(() => {
-    void checkInstalled();
+    let live = true;
+    void MacService.isBlackholeInstalled().then((answer) => {
+      if (live) takeAnswer(answer);
+    });
+    return () => {
+      live = false;
+    };
   }, []);
 
   const notMac = platformName !== "macos";
@@ -72,14 +85,17 @@ export function DriverPrompt() {
         <div className="flex min-h-0 flex-1 gap-4">
           <div className="flex w-2/5 flex-col items-center justify-center gap-2 text-center">
             <img src="/blackhole.png" alt="Blackhole" className="w-[300px]" />
-            <h2 className="text-2xl font-semibold text-purple-400">Blackhole</h2>
+            <h2 className="text-2xl font-semibold text-purple-400">
+              Blackhole
+            </h2>
             <p className="text-sm text-purple-300">
-              To help you during interviews or provide real-time assistance, this app needs
-              access to your system audio. On macOS, that requires installing BlackHole, a free
-              virtual audio driver.
+              To help you during interviews or provide real-time assistance,
+              this app needs access to your system audio. On macOS, that
+              requires installing BlackHole, a free virtual audio driver.
             </p>
             <p className="text-xs text-purple-100">
-              Please click “Install BlackHole” below to install it before continuing.
+              Please click “Install BlackHole” below to install it before
+              continuing.
             </p>
             {installed ? (
               <div className="flex items-center gap-2 text-xl text-green-500">
@@ -97,21 +113,24 @@ export function DriverPrompt() {
             )}
           </div>
           <div className="w-3/5 space-y-2 overflow-auto text-white">
-            <h2 className="text-2xl font-semibold text-purple-300">Blackhole configuration</h2>
+            <h2 className="text-2xl font-semibold text-purple-300">
+              Blackhole configuration
+            </h2>
             <p>
-              1. Open <strong>Audio MIDI Setup</strong>→ Press <Key>⌘</Key>+<Key>Space</Key> →
-              type <em>“Audio MIDI Setup”</em>
+              1. Open <strong>Audio MIDI Setup</strong>→ Press <Key>⌘</Key>+
+              <Key>Space</Key> → type <em>“Audio MIDI Setup”</em>
             </p>
             <p>
-              2. Click the <Key>+</Key> button in the bottom-left corner and choose
+              2. Click the <Key>+</Key> button in the bottom-left corner and
+              choose
               <Key>Create Multi-Output Device</Key>.
             </p>
             <div>
               <p>3. In the right panel, check:</p>
               <ul className="pl-6">
                 <li>
-                  - Your actual output device (e.g. <em>MacBook Pro Speakers</em> or{" "}
-                  <em>AirPods</em>)
+                  - Your actual output device (e.g.{" "}
+                  <em>MacBook Pro Speakers</em> or <em>AirPods</em>)
                 </li>
                 <li>
                   - <strong>BlackHole 2ch</strong>
@@ -123,8 +142,8 @@ export function DriverPrompt() {
               <Key>Use This Device For Sound Output</Key>.
             </p>
             <p>
-              5. Done! 🎉 Now your Mac sends system sound to both your speakers and BlackHole
-              (which your app can record).
+              5. Done! 🎉 Now your Mac sends system sound to both your speakers
+              and BlackHole (which your app can record).
             </p>
           </div>
         </div>

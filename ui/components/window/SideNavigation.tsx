@@ -27,7 +27,8 @@ export const NAV_GROUPS: NavEntry[][] = [
       to: "/",
       tooltip: "Home",
       icon: HiOutlineHome,
-      className: "bg-slate-600/20 hover:bg-slate-400/20 text-slate-300 hover:border-slate-300/20",
+      className:
+        "bg-slate-600/20 hover:bg-slate-400/20 text-slate-300 hover:border-slate-300/20",
     },
   ],
   [
@@ -35,13 +36,15 @@ export const NAV_GROUPS: NavEntry[][] = [
       to: "/ContextualHelp",
       tooltip: "Contextual Help",
       icon: HiOutlineQuestionMarkCircle,
-      className: "bg-blue-600/20 hover:bg-green-300/20 text-blue-500 hover:border-green-300/20",
+      className:
+        "bg-blue-600/20 hover:bg-green-300/20 text-blue-500 hover:border-green-300/20",
     },
     {
       to: "/Interviewee",
       tooltip: "Interviewee",
       icon: HiOutlineUserGroup,
-      className: "bg-purple-600/20 hover:bg-purple-300/20 text-purple-500 hover:border-purple-300/20",
+      className:
+        "bg-purple-600/20 hover:bg-purple-300/20 text-purple-500 hover:border-purple-300/20",
     },
   ],
   [
@@ -49,13 +52,15 @@ export const NAV_GROUPS: NavEntry[][] = [
       to: "/Sessions",
       tooltip: "Sessions",
       icon: LuHistory,
-      className: "bg-yellow-600/20 hover:bg-yellow-300/20 text-yellow-500 hover:border-yellow-300/20",
+      className:
+        "bg-yellow-600/20 hover:bg-yellow-300/20 text-yellow-500 hover:border-yellow-300/20",
     },
     {
       to: "/Profile",
       tooltip: "Profile",
       icon: HiOutlineUser,
-      className: "rounded-full bg-white/20 hover:bg-white/20 text-white hover:border-white/20",
+      className:
+        "rounded-full bg-white/20 hover:bg-white/20 text-white hover:border-white/20",
     },
   ],
 ];
@@ -69,7 +74,11 @@ export function SideNavItem({ to, tooltip, icon: Icon, className }: NavEntry) {
       )}
     >
       {/* Written targets are matched loosely by the router, not by the typed route list. */}
-      <Link to={to as "/"} title={tooltip} className="flex size-full items-center justify-center">
+      <Link
+        to={to as "/"}
+        title={tooltip}
+        className="flex size-full items-center justify-center"
+      >
         <Icon className="size-5 group-hover:text-purple-200" />
       </Link>
     </GlassLayout>
@@ -82,7 +91,12 @@ const railVariants: Variants = {
     width: 45,
     height: 250,
     left: 8,
-    transition: { type: "spring", stiffness: 300, damping: 30, staggerChildren: 0.05 },
+    transition: {
+      type: "spring",
+      stiffness: 300,
+      damping: 30,
+      staggerChildren: 0.05,
+    },
   },
 };
 

@@ -1,6 +1,9 @@
 import { createFileRoute } from "@tanstack/react-router";
 import { AppTitleBar } from "@/components/window/AppTitleBar";
-import { ContentTransition, HORIZONTAL_MOTION } from "@/components/window/ContentTransition";
+import {
+  ContentTransition,
+  HORIZONTAL_MOTION,
+} from "@/components/window/ContentTransition";
 import { DriverPrompt } from "@/components/window/DriverPrompt";
 import { SideNavigation } from "@/components/window/SideNavigation";
 

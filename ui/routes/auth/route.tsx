@@ -1,5 +1,8 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ContentTransition, VERTICAL_MOTION } from "@/components/window/ContentTransition";
+import {
+  ContentTransition,
+  VERTICAL_MOTION,
+} from "@/components/window/ContentTransition";
 import { AuthTitleBar } from "@/components/window/AuthTitleBar";
 import { FeatureCarousel } from "@/components/window/FeatureCarousel";
 

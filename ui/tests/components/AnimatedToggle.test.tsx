@@ -17,7 +17,8 @@ function renderToggle(value: string, onChange = vi.fn()) {
   return { ...view, onChange };
 }
 
-const pressed = (name: string) => screen.getByText(name).getAttribute("aria-pressed");
+const pressed = (name: string) =>
+  screen.getByText(name).getAttribute("aria-pressed");
 
 describe("AnimatedToggle", () => {
   it("starts on the left without reporting when the value is the left one", () => {

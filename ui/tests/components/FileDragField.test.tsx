@@ -8,18 +8,28 @@ const pdf = new File(["%PDF"], "cv.pdf", { type: "application/pdf" });
 const txt = new File(["notes"], "notes.txt", { type: "text/plain" });
 
 function dataTransfer(files: File[]) {
-  return { files, items: files.map((file) => ({ kind: "file", type: file.type })), types: ["Files"] };
+  return {
+    files,
+    items: files.map((file) => ({ kind: "file", type: file.type })),
+    types: ["Files"],
+  };
 }
 
 /** jsdom's input refuses plain file arrays; let it hold them as a browser would. */
 function assignableFiles(input: HTMLInputElement) {
-  Object.defineProperty(input, "files", { configurable: true, writable: true, value: null });
+  Object.defineProperty(input, "files", {
+    configurable: true,
+    writable: true,
+    value: null,
+  });
 }
 
 function renderField(props: Partial<Parameters<typeof FileDragField>[0]> = {}) {
   const onFilesSelected = vi.fn();
   const ref = createRef<HTMLInputElement>();
-  const view = render(<FileDragField onFilesSelected={onFilesSelected} ref={ref} {...props} />);
+  const view = render(
+    <FileDragField onFilesSelected={onFilesSelected} ref={ref} {...props} />,
+  );
   const field = screen.getByRole("button");
   return { ...view, field, input: ref.current!, onFilesSelected };
 }
@@ -35,8 +45,14 @@ describe("FileDragField", () => {
 
   it("shows the default content with the accepted kinds", () => {
     renderField({ accept: ".pdf, .doc, .docx, .txt, .md " });
-    expect(screen.getByText("Drag files here or click to browse")).toBeInTheDocument();
-    expect(screen.getByText("Select a file (PDF, DOC, DOCX, TXT, MD )", { normalizer: (t) => t })).toBeInTheDocument();
+    expect(
+      screen.getByText("Drag files here or click to browse"),
+    ).toBeInTheDocument();
+    expect(
+      screen.getByText("Select a file (PDF, DOC, DOCX, TXT, MD )", {
+        normalizer: (t) => t,
+      }),
+    ).toBeInTheDocument();
   });
 
   it("says multiple files may be chosen", () => {
@@ -76,7 +92,9 @@ describe("FileDragField", () => {
     expect(field).toHaveClass("border-slate-500");
 
     fireEvent.dragLeave(text, { dataTransfer: dataTransfer([pdf]) });
-    expect(screen.getByText("Drag files here or click to browse")).toBeInTheDocument();
+    expect(
+      screen.getByText("Drag files here or click to browse"),
+    ).toBeInTheDocument();
   });
 
   it("ignores drops without files, and drops and clicks while disabled", () => {

@@ -1,7 +1,13 @@
 import { describe, expect, it, vi } from "vitest";
 import { useState } from "react";
 import { fireEvent, render, screen } from "@testing-library/react";
-import { Tab, TabList, TabPanel, TabPanels, Tabs } from "@/components/layout/Tabs";
+import {
+  Tab,
+  TabList,
+  TabPanel,
+  TabPanels,
+  Tabs,
+} from "@/components/layout/Tabs";
 
 function Counter() {
   const [count, setCount] = useState(0);
@@ -26,8 +32,13 @@ describe("tab strip", () => {
         </TabPanels>
       </Tabs>,
     );
-    expect(screen.getByRole("tab", { name: "AI" })).toHaveClass("bg-purple-500/20", "font-bold");
-    expect(screen.getByRole("tab", { name: "Transcript" })).toHaveClass("bg-white/20");
+    expect(screen.getByRole("tab", { name: "AI" })).toHaveClass(
+      "bg-purple-500/20",
+      "font-bold",
+    );
+    expect(screen.getByRole("tab", { name: "Transcript" })).toHaveClass(
+      "bg-white/20",
+    );
     expect(screen.queryByText("lines")).not.toBeInTheDocument();
 
     fireEvent.click(screen.getByText("count 0"));
@@ -46,6 +57,8 @@ describe("tab strip", () => {
     ["TabPanel", <TabPanel key="p" tab="x" />],
   ])("%s outside Tabs throws", (_, element) => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
-    expect(() => render(element)).toThrow("Tab components must be used within a Tabs provider");
+    expect(() => render(element)).toThrow(
+      "Tab components must be used within a Tabs provider",
+    );
   });
 });

@@ -8,25 +8,45 @@ import { GlassLayout } from "@/components/layout/GlassLayout";
 function field(meta: Partial<FieldInfoField["state"]["meta"]>): FieldInfoField {
   return {
     state: {
-      meta: { isTouched: false, isValid: true, isValidating: false, errors: [], ...meta },
+      meta: {
+        isTouched: false,
+        isValid: true,
+        isValidating: false,
+        errors: [],
+        ...meta,
+      },
     },
   };
 }
 
 describe("FieldInfo", () => {
   it.each([
-    ["untouched and invalid", { isValid: false, errors: [{ message: "Required" }] }, null, false],
+    [
+      "untouched and invalid",
+      { isValid: false, errors: [{ message: "Required" }] },
+      null,
+      false,
+    ],
     ["touched and valid", { isTouched: true }, null, false],
     [
       "touched and invalid",
-      { isTouched: true, isValid: false, errors: [{ message: "Too short." }, { message: "No digit." }] },
+      {
+        isTouched: true,
+        isValid: false,
+        errors: [{ message: "Too short." }, { message: "No digit." }],
+      },
       "Too short.No digit.",
       false,
     ],
     ["validating", { isValidating: true }, null, true],
     [
       "invalid while validating",
-      { isTouched: true, isValid: false, isValidating: true, errors: ["Taken"] },
+      {
+        isTouched: true,
+        isValid: false,
+        isValidating: true,
+        errors: ["Taken"],
+      },
       "Taken",
       true,
     ],
@@ -52,7 +72,11 @@ describe("InputField and GlassLayout", () => {
   it("lets a panel's caller replace its background", () => {
     render(<GlassLayout className="bg-slate-600/20">panel</GlassLayout>);
     const panel = screen.getByText("panel");
-    expect(panel).toHaveClass("backdrop-blur-lg", "bg-slate-600/20", "shadow-2xl");
+    expect(panel).toHaveClass(
+      "backdrop-blur-lg",
+      "bg-slate-600/20",
+      "shadow-2xl",
+    );
     expect(panel).not.toHaveClass("bg-white/10");
   });
 });

@@ -8,11 +8,16 @@ describe("MacService", () => {
     fakeShell.answer("install_blackhole", null);
     await expect(MacService.isBlackholeInstalled()).resolves.toBe(true);
     await expect(MacService.installBlackhole()).resolves.toBeUndefined();
-    expect(fakeShell.calls.map((c) => c.cmd)).toEqual(["blackhole_installed", "install_blackhole"]);
+    expect(fakeShell.calls.map((c) => c.cmd)).toEqual([
+      "blackhole_installed",
+      "install_blackhole",
+    ]);
   });
 
   it("logs the unknown-command error of a core without the driver commands", async () => {
-    const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const error = vi
+      .spyOn(console, "error")
+      .mockImplementation(() => undefined);
     await expect(MacService.isBlackholeInstalled()).resolves.toBeUndefined();
     await expect(MacService.installBlackhole()).resolves.toBeUndefined();
     expect(error.mock.calls).toEqual([

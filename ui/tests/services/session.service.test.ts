@@ -6,10 +6,17 @@ import {
 } from "@/services/session.service";
 import { fakeShell } from "../support/fakeShell";
 
-function identity(tag: string, exp: number, refresh = "refresh-1"): IdentitySession {
+function identity(
+  tag: string,
+  exp: number,
+  refresh = "refresh-1",
+): IdentitySession {
   return {
     getAccessToken: () => ({ getJwtToken: () => `access-${tag}` }),
-    getIdToken: () => ({ getJwtToken: () => `id-${tag}`, getExpiration: () => exp }),
+    getIdToken: () => ({
+      getJwtToken: () => `id-${tag}`,
+      getExpiration: () => exp,
+    }),
     getRefreshToken: () => ({ getToken: () => refresh }),
   };
 }
@@ -23,7 +30,12 @@ async function openedService() {
 describe("SessionService", () => {
   it("writes all seven keys in order, then saves", async () => {
     const service = await openedService();
-    await service.setSession(identity("a", 1_767_225_600), "Ann@Example.com", "42", 7);
+    await service.setSession(
+      identity("a", 1_767_225_600),
+      "Ann@Example.com",
+      "42",
+      7,
+    );
 
     const record = fakeShell.stores.get(".session")?.get(SESSION_KEY);
     expect(Object.keys(record as object)).toEqual([
@@ -58,7 +70,10 @@ describe("SessionService", () => {
 
     await service.setSession(identity("a", 100), "a@x.io", "1", 1);
     await service.setSession(identity("b", 200), "b@x.io", "2", 2);
-    await expect(service.getSession()).resolves.toMatchObject({ idToken: "id-b", userId: "2" });
+    await expect(service.getSession()).resolves.toMatchObject({
+      idToken: "id-b",
+      userId: "2",
+    });
 
     await service.clearSession();
     expect(fakeShell.calls.slice(-2).map((c) => c.cmd)).toEqual([
@@ -75,18 +90,25 @@ describe("SessionService", () => {
     const store = await fakeShellModule.loadStore(".session");
     vi.spyOn(store, "save").mockRejectedValue("disk full");
     service.useStore(store);
-    await expect(service.setSession(identity("a", 1), "a", "1", 1)).rejects.toBe("disk full");
+    await expect(
+      service.setSession(identity("a", 1), "a", "1", 1),
+    ).rejects.toBe("disk full");
   });
 
   it("goes on with an empty store when the file cannot be opened", async () => {
-    const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const error = vi
+      .spyOn(console, "error")
+      .mockImplementation(() => undefined);
     fakeShell.loadStoreError = "cannot unprotect";
     const service = await openedService();
 
-    expect(error).toHaveBeenCalledWith("Failed to open the session store:", "cannot unprotect");
-    await expect(service.getSession()).resolves.toBeUndefined();
-    await expect(service.setSession(identity("a", 1), "a", "1", 1)).rejects.toThrow(
-      "The session store is unavailable: cannot unprotect",
+    expect(error).toHaveBeenCalledWith(
+      "Failed to open the session store:",
+      "cannot unprotect",
     );
+    await expect(service.getSession()).resolves.toBeUndefined();
+    await expect(
+      service.setSession(identity("a", 1), "a", "1", 1),
+    ).rejects.toThrow("The session store is unavailable: cannot unprotect");
   });
 });

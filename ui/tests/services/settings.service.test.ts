@@ -42,14 +42,21 @@ describe("SettingsService", () => {
     ["setOpacity", "update_opacity"],
     ["setContentProtected", "update_content_protected"],
     ["setBlackholeStepsShow", "update_blackhole_steps_show"],
-  ] as const)("%s logs a failure and completes with no value", async (operation, cmd) => {
-    const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
-    fakeShell.fail(cmd, "Opacity must be between 0.0 and 1.0");
-    const service = createSettingsService();
-    const call = service[operation] as (value?: unknown) => Promise<unknown>;
-    await expect(call(operation === "setOpacity" ? 2 : true)).resolves.toBeUndefined();
-    expect(error).toHaveBeenCalledWith("Opacity must be between 0.0 and 1.0");
-  });
+  ] as const)(
+    "%s logs a failure and completes with no value",
+    async (operation, cmd) => {
+      const error = vi
+        .spyOn(console, "error")
+        .mockImplementation(() => undefined);
+      fakeShell.fail(cmd, "Opacity must be between 0.0 and 1.0");
+      const service = createSettingsService();
+      const call = service[operation] as (value?: unknown) => Promise<unknown>;
+      await expect(
+        call(operation === "setOpacity" ? 2 : true),
+      ).resolves.toBeUndefined();
+      expect(error).toHaveBeenCalledWith("Opacity must be between 0.0 and 1.0");
+    },
+  );
 
   it("never lets an older opacity overwrite a newer one", async () => {
     vi.spyOn(console, "log").mockImplementation(() => undefined);
@@ -59,15 +66,21 @@ describe("SettingsService", () => {
     const service = createSettingsService();
 
     const first = service.setOpacity(0.9);
-    await vi.waitFor(() => expect(fakeShell.commands("update_opacity")).toHaveLength(1));
+    await vi.waitFor(() =>
+      expect(fakeShell.commands("update_opacity")).toHaveLength(1),
+    );
     const waiting = [0.8, 0.7, 0.6].map((value) => service.setOpacity(value));
     await new Promise((resolve) => setTimeout(resolve, 10));
     // Only the first is in flight; the others wait and collapse into the newest.
-    expect(fakeShell.commands("update_opacity").map((c) => c.args)).toEqual([{ opacity: 0.9 }]);
+    expect(fakeShell.commands("update_opacity").map((c) => c.args)).toEqual([
+      { opacity: 0.9 },
+    ]);
 
     held[0].resolve(true);
     await first;
-    await vi.waitFor(() => expect(fakeShell.commands("update_opacity")).toHaveLength(2));
+    await vi.waitFor(() =>
+      expect(fakeShell.commands("update_opacity")).toHaveLength(2),
+    );
     held[1].resolve(true);
     await Promise.all(waiting);
 
@@ -86,7 +99,9 @@ describe("SettingsService", () => {
     const protectedDone = service.setContentProtected(true);
     const opacityDone = service.setOpacity(0.5);
     await Promise.resolve();
-    expect(fakeShell.commands().map((c) => c.cmd)).toEqual(["update_content_protected"]);
+    expect(fakeShell.commands().map((c) => c.cmd)).toEqual([
+      "update_content_protected",
+    ]);
 
     slow.resolve(true);
     await Promise.all([protectedDone, opacityDone]);

@@ -4,7 +4,12 @@ import { useSessionStore } from "@/stores/session.store";
 import { fakeShell } from "../support/fakeShell";
 
 const store = () => useSessionStore.getState();
-const record = { idToken: "id", refreshToken: "r", userId: "9", workspaceId: 3 };
+const record = {
+  idToken: "id",
+  refreshToken: "r",
+  userId: "9",
+  workspaceId: 3,
+};
 
 beforeEach(async () => {
   useSessionStore.setState({ session: undefined });
@@ -15,7 +20,10 @@ describe("useSessionStore", () => {
   it("init leaves no session on a first run and writes nothing", async () => {
     await store().init();
     expect(store().session).toBeUndefined();
-    expect(fakeShell.calls.map((c) => c.cmd)).toEqual(["plugin:store|load", "plugin:store|get"]);
+    expect(fakeShell.calls.map((c) => c.cmd)).toEqual([
+      "plugin:store|load",
+      "plugin:store|get",
+    ]);
   });
 
   it("init takes the stored record", async () => {
@@ -35,16 +43,25 @@ describe("useSessionStore", () => {
     store().updateSession(record);
     store().clearSession();
     expect(store().session).toBeUndefined();
-    await vi.waitFor(() => expect(fakeShell.commands("plugin:store|save")).toHaveLength(1));
+    await vi.waitFor(() =>
+      expect(fakeShell.commands("plugin:store|save")).toHaveLength(1),
+    );
     expect(fakeShell.stores.get(".session")?.has(SESSION_KEY)).toBe(false);
   });
 
   it("clearSession does not report a failed deletion", async () => {
-    const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const error = vi
+      .spyOn(console, "error")
+      .mockImplementation(() => undefined);
     vi.spyOn(SessionService, "clearSession").mockRejectedValue("locked");
     store().updateSession(record);
     expect(() => store().clearSession()).not.toThrow();
     expect(store().session).toBeUndefined();
-    await vi.waitFor(() => expect(error).toHaveBeenCalledWith("Failed to clear the session:", "locked"));
+    await vi.waitFor(() =>
+      expect(error).toHaveBeenCalledWith(
+        "Failed to clear the session:",
+        "locked",
+      ),
+    );
   });
 });

@@ -19,7 +19,11 @@ describe("useSettingsStore", () => {
   });
 
   it("init re-applies the stored protection, then takes the stored record", async () => {
-    const record = { opacity: 0.6, contentProtected: true, blackholeStepsShows: false };
+    const record = {
+      opacity: 0.6,
+      contentProtected: true,
+      blackholeStepsShows: false,
+    };
     fakeShell.answer("read_settings", record);
     let seenWhileApplying: unknown;
     fakeShell.answer("update_content_protected", () => {
@@ -69,7 +73,9 @@ describe("useSettingsStore", () => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     fakeShell.answer("update_content_protected", answer);
     await store().toggleContentProtected();
-    expect(fakeShell.commands("update_content_protected")[0].args).toEqual({ protected: true });
+    expect(fakeShell.commands("update_content_protected")[0].args).toEqual({
+      protected: true,
+    });
     expect(store().settings.contentProtected).toBe(changed);
   });
 
@@ -81,12 +87,15 @@ describe("useSettingsStore", () => {
         throw "disk full";
       },
     ],
-  ])("setBlackholeStepsShow sets the flag once the write %s", async (_, answer) => {
-    vi.spyOn(console, "error").mockImplementation(() => undefined);
-    fakeShell.answer("update_blackhole_steps_show", answer);
-    const done = store().setBlackholeStepsShow(false);
-    expect(store().settings.blackholeStepsShows).toBe(true);
-    await done;
-    expect(store().settings.blackholeStepsShows).toBe(false);
-  });
+  ])(
+    "setBlackholeStepsShow sets the flag once the write %s",
+    async (_, answer) => {
+      vi.spyOn(console, "error").mockImplementation(() => undefined);
+      fakeShell.answer("update_blackhole_steps_show", answer);
+      const done = store().setBlackholeStepsShow(false);
+      expect(store().settings.blackholeStepsShows).toBe(true);
+      await done;
+      expect(store().settings.blackholeStepsShows).toBe(false);
+    },
+  );
 });

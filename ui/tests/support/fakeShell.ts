@@ -15,7 +15,11 @@ const defaultHandlers = (): Map<string, Handler> =>
   new Map<string, Handler>([
     [
       "read_settings",
-      () => ({ opacity: 1, contentProtected: true, blackholeStepsShows: false }),
+      () => ({
+        opacity: 1,
+        contentProtected: true,
+        blackholeStepsShows: false,
+      }),
     ],
     ["update_opacity", () => true],
     ["update_content_protected", () => true],
@@ -53,7 +57,10 @@ export const fakeShell = {
 
   /** Answers `cmd` with `answer` (a value, or a function of the arguments). */
   answer(cmd: string, answer: unknown) {
-    this.handlers.set(cmd, typeof answer === "function" ? (answer as Handler) : () => answer);
+    this.handlers.set(
+      cmd,
+      typeof answer === "function" ? (answer as Handler) : () => answer,
+    );
   },
 
   /** Makes `cmd` reject with `error`. */

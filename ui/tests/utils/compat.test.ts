@@ -49,7 +49,9 @@ describe("installCompatibilityGlobals", () => {
     ["aGk=", "base64", [104, 105]],
     ["hi", "latin1", [104, 105]],
   ])("Buffer.from(%j, %j)", (text, encoding, bytes) => {
-    const { Buffer } = install({}) as { Buffer: { from(t: string, e?: string): Uint8Array } };
+    const { Buffer } = install({}) as {
+      Buffer: { from(t: string, e?: string): Uint8Array };
+    };
     expect(Array.from(Buffer.from(text, encoding))).toEqual(bytes);
   });
 });

@@ -1,12 +1,18 @@
 import { describe, expect, it } from "vitest";
-import { formatCompactNumber, generateId, opacityToHex } from "@/utils/generate.utils";
+import {
+  formatCompactNumber,
+  generateId,
+  opacityToHex,
+} from "@/utils/generate.utils";
 import { mergeClasses } from "@/utils/mergeClasses";
 
 describe("generateId", () => {
   it("gives distinct version-4 UUIDs", () => {
     const ids = Array.from({ length: 50 }, generateId);
     for (const id of ids) {
-      expect(id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+      expect(id).toMatch(
+        /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/,
+      );
     }
     expect(new Set(ids).size).toBe(ids.length);
   });
@@ -47,7 +53,10 @@ describe("mergeClasses", () => {
   it.each([
     [["bg-white/10", "bg-slate-600/20"], "bg-slate-600/20"],
     [["p-4", "px-2"], "p-4 px-2"],
-    [["hover:bg-white/10", "bg-red-500", "hover:bg-purple-500/20"], "bg-red-500 hover:bg-purple-500/20"],
+    [
+      ["hover:bg-white/10", "bg-red-500", "hover:bg-purple-500/20"],
+      "bg-red-500 hover:bg-purple-500/20",
+    ],
     [["rounded-lg", "", undefined, false, "rounded-full"], "rounded-full"],
   ])("%j -> %s", (classes, merged) => {
     expect(mergeClasses(...classes)).toBe(merged);

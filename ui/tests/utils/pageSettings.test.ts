@@ -12,18 +12,38 @@ describe("getPageSetting", () => {
       CODE_EXECUTION_KEY: "k3y",
     };
     expect(getPageSetting("USER_POOL_ID")).toBe("eu-west-1_AbC123");
-    expect(getPageSetting("ACCOUNT_API_URL")).toBe("https://account.example.com");
-    expect(getPageSetting("INTERVIEW_SERVICE_URL")).toBe("http://127.0.0.1:8123");
+    expect(getPageSetting("ACCOUNT_API_URL")).toBe(
+      "https://account.example.com",
+    );
+    expect(getPageSetting("INTERVIEW_SERVICE_URL")).toBe(
+      "http://127.0.0.1:8123",
+    );
     expect(getPageSetting("SUPPORT_EMAIL")).toBe("help@example.com");
   });
 
   it.each([
     ["MAIN_API_URL", undefined, "The setting MAIN_API_URL is not set"],
     ["MAIN_API_URL", "", "The setting MAIN_API_URL is not set"],
-    ["MAIN_API_URL", "ftp://files.example.com", "The setting MAIN_API_URL must be an http(s) address"],
-    ["USER_POOL_ID", "nopool", "The setting USER_POOL_ID must read region_poolname"],
-    ["SUPPORT_EMAIL", "not-an-address", "The setting SUPPORT_EMAIL must be an e-mail address"],
-    ["CODE_EXECUTION_KEY", "   ", "The setting CODE_EXECUTION_KEY must not be empty"],
+    [
+      "MAIN_API_URL",
+      "ftp://files.example.com",
+      "The setting MAIN_API_URL must be an http(s) address",
+    ],
+    [
+      "USER_POOL_ID",
+      "nopool",
+      "The setting USER_POOL_ID must read region_poolname",
+    ],
+    [
+      "SUPPORT_EMAIL",
+      "not-an-address",
+      "The setting SUPPORT_EMAIL must be an e-mail address",
+    ],
+    [
+      "CODE_EXECUTION_KEY",
+      "   ",
+      "The setting CODE_EXECUTION_KEY must not be empty",
+    ],
   ] as const)("%s = %j is refused", (name, value, message) => {
     fakeShell.settings = value === undefined ? {} : { [name]: value };
     let thrown: unknown;
@@ -34,6 +54,7 @@ describe("getPageSetting", () => {
     }
     expect(thrown).toBeInstanceOf(PageSettingError);
     expect((thrown as Error).message).toContain(message);
-    if (value) expect((thrown as Error).message).not.toContain(value.trim() || "@@");
+    if (value)
+      expect((thrown as Error).message).not.toContain(value.trim() || "@@");
   });
 });

@@ -129,8 +129,12 @@ void PulseRecordStream::on_read(pa_stream* stream, std::size_t, void* userdata) 
       return;
     }
     if (length == 0) return;
-    // No data with a length is a hole in the recording: nothing to deliver.
-    if (data && self->on_data_) self->on_data_(std::span(static_cast<const std::uint8_t*>(data), length));
+    // No data with a length is a hole in the recording: it is delivered as a buffer
+    // without samples.
+    if (self->on_data_) {
+      self->on_data_(data ? std::span(static_cast<const std::uint8_t*>(data), length)
+                          : std::span<const std::uint8_t>());
+    }
     pa_stream_drop(stream);
   }
 }

@@ -137,7 +137,8 @@ Result<Json> run_on_store(std::string_view command, OpenStore& open, const Plugi
   if (command == "values") return Json(store.values());
   if (command == "entries") {
     Json pairs = Json::array();
-    for (const auto& item : store.entries().items()) pairs.push_back(Json::array({item.key(), item.value()}));
+    const Json all = store.entries();
+    for (const auto& item : all.items()) pairs.push_back(Json::array({item.key(), item.value()}));
     return pairs;
   }
   if (command == "length") return Json(store.length());

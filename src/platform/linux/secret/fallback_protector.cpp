@@ -39,7 +39,7 @@ class VaultProtector final : public store::KeyProtector {
  private:
   Result<std::string> from_vault() {
     auto stored = vault_->lookup();
-    if (!stored) return stored.error().empty() ? make_error("the Secret Service did not answer") : Error{stored.error()};
+    if (!stored) return Error{stored.error()};
     if (stored->has_value()) {
       auto key = base64_decode(**stored);
       OPENSSL_cleanse((*stored)->data(), (*stored)->size());

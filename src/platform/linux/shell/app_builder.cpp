@@ -1,7 +1,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/backend.h"
-#include "platform/linux/shell/console_logger.h"
+#include "platform/linux/plugins/logger.h"
 #include "platform/linux/shell/gtk_shell.h"
 
 namespace tavik::platform {
@@ -29,16 +29,12 @@ class GtkAppBuilder final : public AppBuilder {
     config_.page_globals = std::move(globals);
     return *this;
   }
-  AppBuilder& logger(std::shared_ptr<Logger> logger) override {
-    config_.logger = std::move(logger);
-    return *this;
-  }
 
   Result<void> run(context::ApplicationContext context) override {
     if (ran_) return make_error("the application has already run");
     ran_ = true;
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
-    if (!config_.logger) config_.logger = shell::make_console_logger();
+    config_.logger = make_logger();
     auto app = shell::GtkShell::create(std::move(context), std::move(config_));
     if (auto started = app->start(); !started) return started;
     gtk_main();

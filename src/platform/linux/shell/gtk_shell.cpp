@@ -10,13 +10,11 @@
 #include "platform/linux/shell/command_route.h"
 #include "platform/linux/shell/data_dirs.h"
 #include "platform/linux/shell/origin.h"
-#include "platform/linux/shell/page_request.h"
+#include "context/asset_resolver.h"
 #include "platform/linux/shell/page_scripts.h"
 #include "platform/linux/shell/shell_window.h"
 
-#ifdef TAVIK_SHELL_WITH_STORE
 #include "platform/store/store_registry.h"
-#endif
 
 namespace tavik::shell {
 namespace {
@@ -167,7 +165,6 @@ Result<std::filesystem::path> GtkShell::app_data_dir() {
 }
 
 Result<std::shared_ptr<platform::KeyValueStore>> GtkShell::store(std::string_view name) {
-#ifdef TAVIK_SHELL_WITH_STORE
   std::lock_guard lock(store_mutex_);
   if (!stores_) {
     auto dir = app_data_dir();
@@ -175,10 +172,6 @@ Result<std::shared_ptr<platform::KeyValueStore>> GtkShell::store(std::string_vie
     stores_ = std::make_unique<store::StoreRegistry>(*dir, store::make_default_protector(*dir));
   }
   return stores_->open(name);
-#else
-  (void)name;
-  return make_error("the key-value store is not part of this build");
-#endif
 }
 
 void GtkShell::spawn(std::function<void()> task) { pool_.spawn(std::move(task)); }
@@ -274,9 +267,7 @@ void GtkShell::serve(WebKitURISchemeRequest* request) {
     g_error_free(error);
     return;
   }
-  auto page = serve_page(*context_.assets, path != nullptr ? path : "/", [this](const std::string& key) {
-    logger_->log(platform::LogLevel::Debug, kTarget, "asset " + key + " not found");
-  });
+  auto page = context::serve_asset(*context_.assets, path != nullptr ? path : "/");
   if (!page) {
     const std::string message = std::string("asset not found: ") + (path ? path : "/");
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str());
@@ -291,6 +282,10 @@ void GtkShell::serve(WebKitURISchemeRequest* request) {
   auto response = adopt_gobject(webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), page->mime_type.c_str());
+  // The page's own fetch() sees only what the header list holds.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", page->mime_type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 

@@ -41,7 +41,8 @@ class MainDispatcher : public std::enable_shared_from_this<MainDispatcher> {
     if (is_main_thread()) return work();
     auto promise = std::make_shared<std::promise<Result<T>>>();
     auto future = promise->get_future();
-    const bool queued = post([promise, work = std::move(work)]() mutable {
+    // Only the queued work holds the promise, so dropping it breaks the promise.
+    const bool queued = post([promise = std::move(promise), work = std::move(work)]() mutable {
       promise->set_value(work());
     });
     if (!queued) return make_error("the event loop is not running");

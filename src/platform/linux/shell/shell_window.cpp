@@ -8,6 +8,7 @@
 #include "platform/linux/shell/bridge_protocol.h"
 #include "platform/linux/shell/gtk_shell.h"
 #include "platform/linux/shell/origin.h"
+#include "platform/linux/plugins/script_dialog.h"
 
 namespace tavik::shell {
 namespace {
@@ -159,6 +160,7 @@ Result<void> GtkShellWindow::build(const context::WindowConfiguration& entry) {
   g_signal_connect(view, "close", G_CALLBACK(&GtkShellWindow::on_web_view_close), this);
   g_signal_connect(view, "permission-request",
                    G_CALLBACK(&GtkShellWindow::on_permission_request), this);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(&GtkShellWindow::on_script_dialog), this);
   g_signal_connect(view, "web-process-terminated",
                    G_CALLBACK(&GtkShellWindow::on_web_process_terminated), this);
 
@@ -511,6 +513,13 @@ gboolean GtkShellWindow::on_permission_request(WebKitWebView* view,
   else
     webkit_permission_request_deny(request);
   return TRUE;
+}
+
+gboolean GtkShellWindow::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog,
+                                          gpointer self) {
+  auto* w = static_cast<GtkShellWindow*>(self);
+  if (!w->window_) return FALSE;
+  return platform::show_script_dialog(dialog, GTK_WINDOW(w->window_.get())) ? TRUE : FALSE;
 }
 
 gboolean GtkShellWindow::on_web_process_terminated(WebKitWebView* view,

@@ -1,0 +1,112 @@
+// The page inside the real program (run under scripts/with-test-env.sh): the auth window
+// shows the welcome page in its layout, the transparency slider repaints the background
+// and reaches settings.json, and the close button closes the window.
+// TAVIK_BINARY names the program; ctest passes it.
+import { test, describe, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const binary = process.env.TAVIK_BINARY;
+const libPath = join(dirname(fileURLToPath(import.meta.url)), 'lib', 'webdriver.mjs');
+const skip = !process.env.TAVIK_TEST_ENV
+  ? 'needs the private display and bus of scripts/with-test-env.sh'
+  : !binary
+    ? 'TAVIK_BINARY is not set'
+    : !existsSync(libPath)
+      ? 'the WebDriver client is not available'
+      : false;
+
+const scratch = [];
+after(() => scratch.forEach((dir) => rmSync(dir, { recursive: true, force: true })));
+
+function freshDir(prefix) {
+  const dir = mkdtempSync(join(tmpdir(), prefix));
+  scratch.push(dir);
+  return dir;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitFor(what, probe, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    try {
+      const value = await probe();
+      if (value) return value;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}${last ? `: ${last}` : ''}`);
+    await sleep(200);
+  }
+}
+
+// Page-side helpers, run in the window through WebDriver.
+const READ_PAGE = `
+  const heading = document.querySelector('h2');
+  const background = document.querySelector('[data-testid="window-background"]');
+  return {
+    path: location.pathname,
+    heading: heading ? heading.textContent : null,
+    carousel: !!document.querySelector('img[alt="Voice Recognition Technology"]'),
+    closeButton: !!document.querySelector('button[aria-label="Close"]'),
+    opacity: background ? background.style.getPropertyValue('--opacity') : null,
+  };`;
+
+// React follows pointer entry through mouseover; the slider shows only while hovered.
+const SET_TRANSPARENCY = `
+  const button = document.querySelector('button[aria-label="Transparency"]');
+  button.dispatchEvent(new MouseEvent('mouseover', { bubbles: true, relatedTarget: document.body }));
+  const slider = document.querySelector('input[type="range"]');
+  if (!slider) return false;
+  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+  setValue.call(slider, String(arguments[0]));
+  slider.dispatchEvent(new Event('input', { bubbles: true }));
+  return true;`;
+
+describe('the page in the program', { skip }, () => {
+  test('auth window: welcome page, transparency, close', async () => {
+    const webdriver = await import(libPath);
+    const home = freshDir('tavik-e2e-page-data-');
+    const settingsFile = join(home, 'com.tavik.desktop', 'settings.json');
+    const driver = await webdriver.startDriver({ env: { ...process.env, XDG_DATA_HOME: home } });
+    let session;
+    try {
+      session = await webdriver.newSession(driver, { binary });
+
+      const first = await waitFor('the welcome page in the auth layout', async () => {
+        const page = await session.executeScript(READ_PAGE);
+        return page.heading === 'Welcome' && page.carousel ? page : null;
+      });
+      assert.equal(first.path, '/auth/step1');
+      assert.ok(first.closeButton, 'the auth title bar has its close button');
+      // The stored settings have arrived (the file's default opacity is 1.0).
+      await waitFor('the stored settings', () => existsSync(settingsFile));
+      assert.equal(first.opacity, '100%');
+
+      assert.equal(await session.executeScript(SET_TRANSPARENCY, [57]), true);
+      await waitFor('--opacity at 57%', async () => (await session.executeScript(READ_PAGE)).opacity === '57%');
+      await waitFor('the opacity in settings.json', () =>
+        /"opacity": 0\.57\b/.test(readFileSync(settingsFile, 'utf8')),
+      );
+
+      await session.executeScript(`document.querySelector('button[aria-label="Close"]').click(); return true;`);
+      // Once the window is gone, the session can no longer run anything in it.
+      await waitFor('the auth window to close', async () => {
+        try {
+          await session.executeScript('return 1;');
+          return false;
+        } catch {
+          return true;
+        }
+      });
+    } finally {
+      if (session) await session.delete().catch(() => {});
+      await driver.stop();
+    }
+  });
+});

@@ -1,0 +1,232 @@
+// The whole program on a private display (run under scripts/with-test-env.sh): the first
+// window it opens, the settings file it writes, the window switch the page asks for, and
+// that no stored token or key ever shows up in what it prints.
+// TAVIK_BINARY names the program; ctest passes it.
+import { test, describe, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import {
+  mkdtempSync, mkdirSync, readFileSync, writeFileSync, existsSync, rmSync, readdirSync, readlinkSync, realpathSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const binary = process.env.TAVIK_BINARY;
+const skip = !process.env.TAVIK_TEST_ENV
+  ? 'needs the private display and bus of scripts/with-test-env.sh'
+  : !binary
+    ? 'TAVIK_BINARY is not set'
+    : false;
+
+const DEFAULT_SETTINGS =
+  '{\n  "opacity": 1.0,\n  "contentProtected": true,\n  "blackholeStepsShows": false\n}';
+const SECRETS = ['acc-SECRET-7f3a', 'id-SECRET-91bc', 'refresh-SECRET-55de', 'key-SECRET-0c4e'];
+const SESSION = {
+  accessToken: SECRETS[0],
+  expireAt: 1700000000,
+  idToken: SECRETS[1],
+  refreshToken: SECRETS[2],
+  username: 'someone@example.test',
+  userId: '42',
+  workspaceId: 7,
+};
+
+const scratch = [];
+after(() => scratch.forEach((dir) => rmSync(dir, { recursive: true, force: true })));
+
+function freshDir(prefix) {
+  const dir = mkdtempSync(join(tmpdir(), prefix));
+  scratch.push(dir);
+  return dir;
+}
+
+// A data home, optionally holding a stored session in the clear (the store loads clear files).
+function dataHome(session) {
+  const home = freshDir('tavik-e2e-data-');
+  if (session) {
+    const appDir = join(home, 'com.tavik.desktop');
+    mkdirSync(appDir, { recursive: true });
+    writeFileSync(join(appDir, '.session'), JSON.stringify({ userSession: session }));
+  }
+  return home;
+}
+
+function programEnv(home) {
+  return {
+    ...process.env,
+    XDG_DATA_HOME: home,
+    CODE_EXECUTION_KEY: SECRETS[3],
+    MAIN_API_URL: 'http://127.0.0.1:9',
+  };
+}
+
+// Starts the program in an empty working directory (so no .env of the checkout is read).
+function launch(home) {
+  const child = spawn(binary, [], { cwd: freshDir('tavik-e2e-cwd-'), env: programEnv(home) });
+  let output = '';
+  child.stdout.on('data', (d) => (output += d));
+  child.stderr.on('data', (d) => (output += d));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return {
+    pid: child.pid,
+    output: () => output,
+    exited,
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+      const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+      await exited;
+      clearTimeout(timer);
+    },
+  };
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitFor(what, probe, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(200);
+  }
+}
+
+function x11(command, args) {
+  try {
+    return execFileSync(command, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  } catch {
+    return '';
+  }
+}
+
+// The mapped top-level windows of one process (other suites may share the display).
+function programWindows(pid) {
+  const ids = x11('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(pid), '--name', '.*'])
+    .split('\n')
+    .filter(Boolean);
+  return ids.map((id) => {
+    const info = x11('xwininfo', ['-id', id]);
+    const width = Number(/Width:\s+(\d+)/.exec(info)?.[1]);
+    const height = Number(/Height:\s+(\d+)/.exec(info)?.[1]);
+    const hints = x11('xprop', ['-id', id, '_MOTIF_WM_HINTS']);
+    // Motif hints: flags, functions, decorations, ...; flag 0x2 says the decorations field counts.
+    const fields = (hints.split('=')[1] ?? '').split(',').map((v) => Number(v.trim()));
+    const borderless = fields.length >= 3 && (fields[0] & 0x2) !== 0 && fields[2] === 0;
+    const title = x11('xdotool', ['getwindowname', id]).trim();
+    return { id, width, height, borderless, title };
+  });
+}
+
+const sized = (w, h) => (win) => win.width === w && win.height === h;
+
+function assertNoSecrets(text) {
+  for (const secret of SECRETS) assert.ok(!text.includes(secret), `printed a secret: ${secret}`);
+}
+
+describe('program start-up', { skip }, () => {
+  test('first run opens the auth window and writes the default settings file', async () => {
+    const home = dataHome();
+    const program = launch(home);
+    try {
+      const [auth] = await waitFor('the auth window', () => {
+        const found = programWindows(program.pid).filter(sized(950, 550));
+        return found.length ? found : null;
+      });
+      assert.equal(auth.title, 'Tavik AI');
+      assert.ok(auth.borderless, 'the auth window has no system frame');
+      assert.equal(programWindows(program.pid).filter(sized(1200, 750)).length, 0, 'no main window');
+
+      const file = join(home, 'com.tavik.desktop', 'settings.json');
+      assert.ok(existsSync(file));
+      assert.equal(readFileSync(file, 'utf8'), DEFAULT_SETTINGS);
+      // No stored session: nothing about a session or the main window is printed.
+      assert.ok(!program.output().includes('Session '), program.output());
+      assert.ok(!program.output().includes('Failed'), program.output());
+    } finally {
+      await program.stop();
+    }
+    assertNoSecrets(program.output());
+  });
+
+  test('a valid stored session opens the main window, printing the record without tokens', async () => {
+    const home = dataHome(SESSION);
+    const program = launch(home);
+    try {
+      const [main] = await waitFor('the main window', () => {
+        const found = programWindows(program.pid).filter(sized(1200, 750));
+        return found.length ? found : null;
+      });
+      assert.ok(main.borderless);
+      assert.equal(programWindows(program.pid).filter(sized(950, 550)).length, 0, 'no auth window');
+      await waitFor('the start-up lines', () => program.output().includes('main_window: None'));
+      const out = program.output();
+      assert.equal(out.split('Session Session {').length - 1, 2, out);
+      assert.ok(out.includes('    userId: Some("42"),'), out);
+      assert.ok(!out.includes('Failed in setup'), out);
+    } finally {
+      await program.stop();
+    }
+    assertNoSecrets(program.output());
+  });
+
+  test('a settings file that cannot be created is reported and the program runs on', async () => {
+    // The data home is a file, so the data directory cannot be created.
+    const home = join(freshDir('tavik-e2e-blocked-'), 'home');
+    writeFileSync(home, '');
+    const program = launch(home);
+    try {
+      await waitFor('the auth window', () => programWindows(program.pid).some(sized(950, 550)));
+      assert.ok(program.output().includes('Failed to ensure settings file: Failed to create app data directory: '),
+        program.output());
+    } finally {
+      await program.stop();
+    }
+  });
+});
+
+// The process of `binary` that runs with this data home (WebKitWebDriver starts it).
+function programPid(home) {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readlinkSync(`/proc/${entry}/exe`) !== realpathSync(binary)) continue;
+      const environ = readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0');
+      if (environ.includes(`XDG_DATA_HOME=${home}`)) return Number(entry);
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return null;
+}
+
+describe('window switch from the page', { skip }, () => {
+  test('go_to_main opens main, then closes auth, and answers null', async () => {
+    const webdriver = await import('./lib/webdriver.mjs');
+    const home = dataHome();
+    const driver = await webdriver.startDriver({ env: programEnv(home) });
+    let session;
+    try {
+      session = await webdriver.newSession(driver, { binary });
+      const label = 'return window.__TAVIK_INTERNALS__ ? window.__TAVIK_INTERNALS__.windowLabel : null;';
+      await waitFor('the auth page', async () => (await session.executeScript(label)) === 'auth');
+      const pid = await waitFor('the program process', () => programPid(home));
+      assert.ok(programWindows(pid).some(sized(950, 550)));
+
+      assert.deepEqual(await session.invoke('go_to_main', {}), { ok: null });
+      await waitFor('main open and auth closed', () => {
+        const windows = programWindows(pid);
+        return windows.some(sized(1200, 750)) && !windows.some(sized(950, 550));
+      });
+      const handles = await session.windowHandles();
+      assert.equal(handles.length, 1);
+      await session.switchToWindow(handles[0]);
+      assert.equal(await session.executeScript(label), 'main');
+      assert.equal(readFileSync(join(home, 'com.tavik.desktop', 'settings.json'), 'utf8'), DEFAULT_SETTINGS);
+    } finally {
+      if (session) await session.delete().catch(() => {});
+      await driver.stop();
+    }
+    assertNoSecrets(driver.output());
+  });
+});

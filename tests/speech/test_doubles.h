@@ -1,0 +1,90 @@
+#pragma once
+// Fakes for the transcription tests: a console that records lines, a page channel that
+// records messages (and can be closed), a sound source that yields a WAV header and
+// silence, and a task that runs until its token is cancelled.
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/audio_capture.h"
+#include "audio/speech/console.h"
+#include "audio/speech/speech_settings.h"
+#include "platform/shell.h"
+
+namespace tavik::testing {
+
+class RecordingConsole final : public audio::Console {
+ public:
+  void out(std::string_view line) override;
+  void err(std::string_view line) override;
+  std::vector<std::string> out_lines() const;
+  std::vector<std::string> err_lines() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> out_;
+  std::vector<std::string> err_;
+};
+
+class RecordingChannel final : public platform::EventChannel {
+ public:
+  Result<void> send(const Json& message) override;
+  void close();  // later sends fail, as when the page is gone
+  std::vector<std::string> messages() const;  // compact JSON text, in order
+
+ private:
+  mutable std::mutex mutex_;
+  bool closed_ = false;
+  std::vector<std::string> messages_;
+};
+
+inline constexpr std::string_view kPageGone = "the page is gone";
+
+// 44-byte streaming WAV header of 16 kHz mono 16-bit audio.
+platform::Bytes mono16k_wav_header();
+
+class FakeAudioSource {
+ public:
+  // Each opening gives a fresh capture: the header, then `samples_per_drain` 2-byte
+  // samples on every drain until the stream is released.
+  explicit FakeAudioSource(std::size_t samples_per_drain = 64);
+  audio::CaptureOpener opener();
+
+  std::optional<audio::CaptureSetupError> fail_setup;  // set before starting
+  std::optional<std::string> fail_play;
+  int openings() const { return state_->openings.load(); }
+
+ private:
+  struct State {
+    std::size_t samples_per_drain;
+    std::atomic<int> openings{0};
+  };
+  std::shared_ptr<State> state_;
+};
+
+// The environment a transcription sees, as a fixed map.
+audio::speech::EnvLookup fixed_environment(std::map<std::string, std::string> values);
+
+// A private directory, removed with everything in it.
+class TempDirectory {
+ public:
+  TempDirectory();
+  ~TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The hyphenated form of a 32-digit request id.
+std::string hyphenated(const std::string& compact);
+
+}  // namespace tavik::testing
