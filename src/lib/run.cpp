@@ -6,6 +6,7 @@
 #include "context/application_context.h"
 #include "env/dotenv.h"
 #include "lib/app_state.h"
+#include "lib/audio_handlers.h"
 #include "lib/command_dispatcher.h"
 #include "lib/console.h"
 #include "lib/page_globals.h"
@@ -51,10 +52,8 @@ int run() {
   auto settings_queue = std::make_shared<SerialQueue>();
   auto switch_lock = std::make_shared<windows::WindowSwitchLock>();
   builder->setup(make_setup_hook(settings_queue, switch_lock));
-  // The audio, transcription and screenshot handlers are plugged in here; while a member
-  // is empty its command answers that audio is not available.
-  AudioCommandHandlers audio;
-  builder->invoke_handler(CommandDispatcher(std::move(audio), settings_queue, switch_lock).handler());
+  builder->invoke_handler(
+      CommandDispatcher(make_audio_command_handlers(), settings_queue, switch_lock).handler());
   builder->page_globals(page_settings_from_environment);
 
   auto context = build_context();

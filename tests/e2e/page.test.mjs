@@ -47,20 +47,23 @@ async function waitFor(what, probe, timeoutMs = 30000) {
 
 // Page-side helpers, run in the window through WebDriver.
 const READ_PAGE = `
-  const heading = document.querySelector('h2');
+  const headings = [...document.querySelectorAll('h2')].map((h) => h.textContent);
   const background = document.querySelector('[data-testid="window-background"]');
   return {
     path: location.pathname,
-    heading: heading ? heading.textContent : null,
+    headings,
     carousel: !!document.querySelector('img[alt="Voice Recognition Technology"]'),
     closeButton: !!document.querySelector('button[aria-label="Close"]'),
     opacity: background ? background.style.getPropertyValue('--opacity') : null,
   };`;
 
 // React follows pointer entry through mouseover; the slider shows only while hovered.
-const SET_TRANSPARENCY = `
+const HOVER_TRANSPARENCY = `
   const button = document.querySelector('button[aria-label="Transparency"]');
   button.dispatchEvent(new MouseEvent('mouseover', { bubbles: true, relatedTarget: document.body }));
+  return true;`;
+
+const SET_SLIDER = `
   const slider = document.querySelector('input[type="range"]');
   if (!slider) return false;
   const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
@@ -80,7 +83,7 @@ describe('the page in the program', { skip }, () => {
 
       const first = await waitFor('the welcome page in the auth layout', async () => {
         const page = await session.executeScript(READ_PAGE);
-        return page.heading === 'Welcome' && page.carousel ? page : null;
+        return page.headings.includes('Welcome') && page.carousel ? page : null;
       });
       assert.equal(first.path, '/auth/step1');
       assert.ok(first.closeButton, 'the auth title bar has its close button');
@@ -88,13 +91,17 @@ describe('the page in the program', { skip }, () => {
       await waitFor('the stored settings', () => existsSync(settingsFile));
       assert.equal(first.opacity, '100%');
 
-      assert.equal(await session.executeScript(SET_TRANSPARENCY, [57]), true);
+      await session.executeScript(HOVER_TRANSPARENCY);
+      await waitFor('the transparency slider', () => session.executeScript(SET_SLIDER, [57]));
       await waitFor('--opacity at 57%', async () => (await session.executeScript(READ_PAGE)).opacity === '57%');
       await waitFor('the opacity in settings.json', () =>
         /"opacity": 0\.57\b/.test(readFileSync(settingsFile, 'utf8')),
       );
 
-      await session.executeScript(`document.querySelector('button[aria-label="Close"]').click(); return true;`);
+      // Clicked after the script has answered: the window may be gone before a reply could be.
+      await session.executeScript(
+        `setTimeout(() => document.querySelector('button[aria-label="Close"]').click(), 0); return true;`,
+      );
       // Once the window is gone, the session can no longer run anything in it.
       await waitFor('the auth window to close', async () => {
         try {

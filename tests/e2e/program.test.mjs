@@ -82,13 +82,18 @@ function launch(home) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function waitFor(what, probe, timeoutMs = 30000) {
+async function waitFor(what, probe, timeoutMs = 30000, intervalMs = 200) {
   const deadline = Date.now() + timeoutMs;
+  let lastError;
   for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(200);
+    try {
+      const value = await probe();
+      if (value) return value;
+    } catch (error) {
+      lastError = error; // e.g. a page still loading
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}` + (lastError ? `: ${lastError.message}` : ''));
+    await sleep(intervalMs);
   }
 }
 
@@ -213,11 +218,20 @@ describe('window switch from the page', { skip }, () => {
       const pid = await waitFor('the program process', () => programPid(home));
       assert.ok(programWindows(pid).some(sized(950, 550)));
 
-      assert.deepEqual(await session.invoke('go_to_main', {}), { ok: null });
+      // The calling page goes away with its window, so the command is started without
+      // waiting on the page; the window sets seen meanwhile show the order of the switch.
+      // Its reply can be lost when the switch outruns it; the windows tell what happened.
+      await session
+        .executeScript('window.__TAVIK_INTERNALS__.invoke("go_to_main", {}); return true;')
+        .catch(() => {});
+      const seen = [];
       await waitFor('main open and auth closed', () => {
         const windows = programWindows(pid);
-        return windows.some(sized(1200, 750)) && !windows.some(sized(950, 550));
-      });
+        seen.push({ main: windows.some(sized(1200, 750)), auth: windows.some(sized(950, 550)) });
+        const last = seen.at(-1);
+        return last.main && !last.auth;
+      }, 30000, 20);
+      assert.ok(seen.every((s) => s.main || s.auth), `a moment with no window: ${JSON.stringify(seen)}`);
       const handles = await session.windowHandles();
       assert.equal(handles.length, 1);
       await session.switchToWindow(handles[0]);
