@@ -24,7 +24,10 @@ cmake --preset test >/dev/null && cmake --build --preset test || exit 1
 step "build (sanitizers)"
 cmake --preset asan >/dev/null && cmake --build --preset asan || exit 1
 
-run "native tests" scripts/with-test-env.sh ctest --preset test -j"$(nproc)"
+# Unit tests run side by side; the integration tests share one display and one sound
+# server, so they run one at a time.
+run "native unit tests" ctest --preset test -L unit -j"$(nproc)"
+run "native integration and end-to-end tests" scripts/with-test-env.sh ctest --preset test -L integration
 run "native unit tests (address + undefined sanitizers)" \
   env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j"$(nproc)"
 run "page lint" bash -c 'cd ui && npm run --silent lint'
