@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "capture/base64.h"
 #include "capture/commands.h"
 #include "capture/png_encoder.h"
 #include "platform/screen.h"
+#include "util/base64.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void encode_rounds(const tavik::platform::RgbaImage& image, Figures& png_time, F
       std::exit(1);
     }
     start = Clock::now();
-    const std::string text = tavik::capture::encode_base64(png->bytes());
+    const std::string text = tavik::base64_encode(png->bytes());
     base64_time.add(Clock::now() - start);
     png_size = png->size;
     text_size = text.size();

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "capture/base64.h"
+#include "util/base64.h"
 #include "capture/png_encoder.h"
 
 namespace tavik::capture {
@@ -39,7 +39,7 @@ Result<Json> screenshot_all(platform::ScreenCapturer& capturer, std::ostream& ou
   {
     auto png = capture_as_png(capturer);
     if (!png) return make_error(png.error());
-    data = encode_base64(png->bytes());
+    data = base64_encode(png->bytes());
   }  // the PNG bytes go here, once the text exists
   out << "Capture base64: " << data.size() << std::endl;
   Json answer = Json::object();

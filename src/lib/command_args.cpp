@@ -1,6 +1,6 @@
 #include "lib/command_args.h"
 
-#include "lib/json_describe.h"
+#include "util/json_describe.h"
 
 namespace tavik {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "lib/console.h"
-#include "lib/json_describe.h"
+#include "util/json_describe.h"
 
 namespace tavik::session {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "lib/console.h"
-#include "lib/json_describe.h"
+#include "util/json_describe.h"
 #include "settings/traits.h"
 
 namespace tavik::settings {

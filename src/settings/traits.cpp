@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "lib/console.h"
-#include "lib/json_describe.h"
+#include "util/json_describe.h"
 #include "settings/atomic_file.h"
 
 namespace tavik::settings {

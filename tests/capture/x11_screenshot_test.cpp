@@ -8,6 +8,7 @@
 #include "platform/linux/screen/x11_screen_capturer.h"
 #include "png_decode.h"
 #include "root_painter.h"
+#include "util/base64.h"
 
 namespace tavik::capture {
 namespace {
@@ -25,7 +26,7 @@ TEST(X11Screenshot, CapturesTheWholeVirtualScreenWithItsColour) {
   std::ostringstream out;
   auto answer = screenshot_all(*capturer, out);
   ASSERT_TRUE(answer.ok()) << answer.error();
-  auto png = testing::decode_base64((*answer)["data"].get<std::string>());
+  auto png = base64_decode((*answer)["data"].get<std::string>());
   ASSERT_TRUE(png);
   auto image = testing::decode_png(*png);
   ASSERT_TRUE(image);

@@ -47,21 +47,6 @@ TEST(BridgeRequest, RejectsMalformedMessagesWithAClearText) {
   }
 }
 
-TEST(Base64, RoundTripsEveryLengthAndRejectsBadText) {
-  platform::Bytes bytes;
-  for (int n = 0; n < 10; ++n) {
-    const auto text = base64_encode(bytes);
-    EXPECT_EQ(text.size() % 4, 0u);
-    auto back = base64_decode(text);
-    ASSERT_TRUE(back.has_value()) << text;
-    EXPECT_EQ(*back, bytes);
-    bytes.push_back(static_cast<std::uint8_t>(n * 37 + 200));
-  }
-  EXPECT_EQ(base64_encode({'M', 'a', 'n'}), "TWFu");
-  for (const char* bad : {"A", "AB=C", "AB===", "A*==", "AAA=A"})
-    EXPECT_FALSE(base64_decode(bad).has_value()) << bad;
-}
-
 TEST(BridgeReply, EnvelopesCarryTheValueOrTheErrorText) {
   EXPECT_EQ(Json::parse(encode_resolved(Json{{"b", 1}, {"a", nullptr}})),
             Json::parse(R"({"ok":true,"value":{"b":1,"a":null}})"));

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "platform/linux/secret/base64.h"
 #include "platform/linux/secret/fallback_protector.h"
 #include "platform/linux/secret/key_file.h"
 #include "platform/store/store_name.h"
@@ -56,7 +55,7 @@ TEST_F(VaultProtectorTest, CreatesTheKeyInTheVaultOnceAndReusesIt) {
   ASSERT_TRUE(first) << first.error();
   EXPECT_EQ(first->size(), 32u);
   EXPECT_EQ(state_->stores, 1);
-  EXPECT_EQ(base64_decode(*state_->stored), *first);
+  EXPECT_EQ(key_from_text(*state_->stored), *first);
 
   auto protector = make();
   auto again = protector->key();
@@ -79,7 +78,7 @@ TEST_F(VaultProtectorTest, FallsBackToAPrivateKeyFileAndSaysSoOnce) {
   EXPECT_EQ(store::testing::file_mode(key_file()), 0600u);
   ASSERT_EQ(notices_.size(), 1u);
   EXPECT_NE(notices_[0].find("Secret Service not reachable"), std::string::npos);
-  EXPECT_EQ(notices_[0].find(base64_encode(*key)), std::string::npos);
+  EXPECT_EQ(notices_[0].find(key_to_text(*key)), std::string::npos);
 
   auto next_run = make()->key();
   ASSERT_TRUE(next_run);
@@ -95,7 +94,7 @@ TEST_F(VaultProtectorTest, KeyFileMovesIntoTheVaultWhenItAnswersAgain) {
   auto key = make()->key();
   ASSERT_TRUE(key);
   EXPECT_EQ(*key, *old_key);  // files sealed during the fallback stay readable
-  EXPECT_EQ(base64_decode(*state_->stored), *old_key);
+  EXPECT_EQ(key_from_text(*state_->stored), *old_key);
   EXPECT_FALSE(std::filesystem::exists(key_file()));
 }
 
@@ -104,7 +103,7 @@ TEST_F(VaultProtectorTest, DamagedEntriesAreReplacedWithAWorkingKey) {
   auto key = make()->key();
   ASSERT_TRUE(key);
   EXPECT_EQ(key->size(), 32u);
-  EXPECT_EQ(base64_decode(*state_->stored), *key);
+  EXPECT_EQ(key_from_text(*state_->stored), *key);
 
   state_->reachable = false;
   store::testing::write_bytes(key_file(), "garbage\n");
@@ -112,16 +111,6 @@ TEST_F(VaultProtectorTest, DamagedEntriesAreReplacedWithAWorkingKey) {
   ASSERT_TRUE(file_key);
   EXPECT_EQ(read_key_file(key_file()), *file_key);
   EXPECT_EQ(store::testing::file_mode(key_file()), 0600u);
-}
-
-TEST(Base64, RoundTripsAndRejectsInvalidText) {
-  for (std::string data : {std::string(), std::string("f"), std::string("fo"), std::string("foo"),
-                           std::string("\0\xff\x10 binary", 10)}) {
-    EXPECT_EQ(base64_decode(base64_encode(data)), data);
-  }
-  EXPECT_EQ(base64_encode("foobar"), "Zm9vYmFy");
-  EXPECT_FALSE(base64_decode("Zm9"));
-  EXPECT_FALSE(base64_decode("Zm9v!mFy"));
 }
 
 }  // namespace

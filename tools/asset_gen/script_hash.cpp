@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "common/tool_io.h"
+#include "util/base64.h"
 
 namespace tavik::tools {
 
@@ -16,10 +17,7 @@ std::string script_hash(std::span<const std::uint8_t> bytes) {
   unsigned int length = 0;
   if (!EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr))
     throw ToolError("SHA-256 failed");
-  std::array<unsigned char, 4 * ((SHA256_DIGEST_LENGTH + 2) / 3) + 1> base64{};
-  const int written = EVP_EncodeBlock(base64.data(), digest.data(), static_cast<int>(length));
-  return "'sha256-" + std::string(reinterpret_cast<const char*>(base64.data()), static_cast<std::size_t>(written)) +
-         "'";
+  return "'sha256-" + base64_encode(std::span(digest.data(), length)) + "'";
 }
 
 bool is_script_key(std::string_view key) {

@@ -1,5 +1,7 @@
 #include "platform/linux/plugins/plugin_args.h"
 
+#include "util/json_describe.h"
+
 namespace tavik::plugins {
 
 Result<PluginArgs> PluginArgs::from(const platform::CommandRequest& request, std::string_view command) {
@@ -12,7 +14,8 @@ Result<PluginArgs> PluginArgs::from(const platform::CommandRequest& request, std
 Result<PluginArgs> PluginArgs::from_json(const Json& args, std::string_view command) {
   if (!args.is_object())
     return make_error("invalid args for command `" + std::string(command) +
-                      "`: expected a JSON object of arguments, found " + describe_json_value(args));
+                      "`: expected a JSON object of arguments, found " +
+                      describe_json_value(args, JsonWording::abridged));
   return PluginArgs(&args, std::string(command));
 }
 
@@ -31,7 +34,7 @@ Error PluginArgs::missing(std::string_view key) const {
 }
 
 Error PluginArgs::mistyped(std::string_view key, const Json& found, std::string_view expected) const {
-  return invalid(key, "invalid type: " + describe_json_value(found) + ", expected " + std::string(expected));
+  return invalid(key, invalid_type(found, expected, JsonWording::abridged));
 }
 
 Result<std::string> PluginArgs::string(std::string_view key) const {
@@ -89,27 +92,6 @@ Result<std::optional<Json>> PluginArgs::optional_object(std::string_view key) co
   if (v == nullptr || v->is_null()) return std::optional<Json>{};
   if (!v->is_object()) return mistyped(key, *v, "a map");
   return std::optional<Json>(*v);
-}
-
-std::string describe_json_value(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case Json::value_t::string: {
-      std::string text = value.get<std::string>();
-      // Long texts are cut: an argument may carry anything the page holds.
-      if (text.size() > 40) text = text.substr(0, 40) + "...";
-      return "string " + Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-    }
-    case Json::value_t::array: return "a sequence";
-    case Json::value_t::object: return "a map";
-    case Json::value_t::binary: return "bytes";
-    case Json::value_t::discarded: break;
-  }
-  return "an unknown value";
 }
 
 void answer(platform::Responder& responder, Result<Json> outcome) {

@@ -43,9 +43,6 @@ class PluginArgs {
   std::string command_;
 };
 
-// How a mismatched argument is described: "string \"abc\"", "integer `5`", "a map", ...
-std::string describe_json_value(const Json& value);
-
 // Answers the request with the outcome: the value, or the error text.
 void answer(platform::Responder& responder, Result<Json> outcome);
 

@@ -5,7 +5,6 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/linux/secret/base64.h"
 #include "platform/linux/secret/key_file.h"
 #include "platform/store/sealed_envelope.h"
 #include "platform/store/store_name.h"
@@ -41,9 +40,9 @@ class VaultProtector final : public store::KeyProtector {
     auto stored = vault_->lookup();
     if (!stored) return Error{stored.error()};
     if (stored->has_value()) {
-      auto key = base64_decode(**stored);
+      auto key = key_from_text(**stored);
       OPENSSL_cleanse((*stored)->data(), (*stored)->size());
-      if (key && key->size() == store::kSealKeySize) return std::move(*key);
+      if (key) return std::move(*key);
       // An entry that holds no key protects nothing; a new key replaces it below.
     }
 
@@ -58,7 +57,7 @@ class VaultProtector final : public store::KeyProtector {
       if (!fresh) return fresh;
       key = std::move(fresh).value();
     }
-    std::string text = base64_encode(key);
+    std::string text = key_to_text(key);
     auto saved = vault_->store(text);
     OPENSSL_cleanse(text.data(), text.size());
     if (!saved) {
@@ -67,9 +66,9 @@ class VaultProtector final : public store::KeyProtector {
     }
     // Another process may have stored its key at the same moment; the vault's copy wins.
     if (auto again = vault_->lookup(); again && again->has_value()) {
-      auto winner = base64_decode(**again);
+      auto winner = key_from_text(**again);
       OPENSSL_cleanse((*again)->data(), (*again)->size());
-      if (winner && winner->size() == store::kSealKeySize && *winner != key) {
+      if (winner && *winner != key) {
         OPENSSL_cleanse(key.data(), key.size());
         key = std::move(*winner);
       }

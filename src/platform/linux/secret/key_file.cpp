@@ -4,9 +4,9 @@
 #include <openssl/rand.h>
 #include <sys/stat.h>
 
-#include "platform/linux/secret/base64.h"
 #include "platform/store/atomic_file.h"
 #include "platform/store/sealed_envelope.h"
+#include "util/base64.h"
 
 namespace tavik::secret {
 namespace {
@@ -27,13 +27,25 @@ class WipedText {
 std::optional<std::string> decode_key(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
     text.pop_back();
-  auto key = base64_decode(text);
+  auto key = key_from_text(text);
   OPENSSL_cleanse(text.data(), text.size());
-  if (!key || key->size() != store::kSealKeySize) return std::nullopt;
   return key;
 }
 
 }  // namespace
+
+std::string key_to_text(std::string_view key) {
+  return base64_encode({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()});
+}
+
+std::optional<std::string> key_from_text(std::string_view text) {
+  auto bytes = base64_decode(text);
+  if (!bytes) return std::nullopt;
+  std::optional<std::string> key;
+  if (bytes->size() == store::kSealKeySize) key.emplace(bytes->begin(), bytes->end());
+  OPENSSL_cleanse(bytes->data(), bytes->size());
+  return key;
+}
 
 Result<std::string> generate_key() {
   std::string key(store::kSealKeySize, '\0');
@@ -57,7 +69,7 @@ Result<std::string> load_or_create_key_file(const std::filesystem::path& path) {
   if (auto dir = store::ensure_private_directory(path.parent_path()); !dir) return Error{dir.error()};
   auto key = generate_key();
   if (!key) return key;
-  const WipedText text(base64_encode(*key) + "\n");
+  const WipedText text(key_to_text(*key) + "\n");
 
   std::error_code ignored;
   if (!std::filesystem::exists(path, ignored)) {

@@ -25,9 +25,6 @@ Result<BridgeRequest> decode_bridge_request(std::string_view text);
 std::string encode_resolved(const Json& value);
 std::string encode_rejected(std::string_view error);
 
-std::optional<platform::Bytes> base64_decode(std::string_view text);
-std::string base64_encode(const platform::Bytes& bytes);
-
 // JSON text that can be embedded in a script: invalid UTF-8 is replaced, never thrown.
 std::string json_for_script(const Json& value);
 

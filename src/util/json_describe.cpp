@@ -1,4 +1,4 @@
-#include "lib/json_describe.h"
+#include "util/json_describe.h"
 
 #include <cstdio>
 
@@ -28,24 +28,40 @@ std::string debug_quoted(std::string_view text) {
   return out;
 }
 
-std::string describe_json_value(const Json& value) {
+namespace {
+
+// Strings longer than this are cut in the abridged wording.
+constexpr std::size_t kAbridgedStringBytes = 40;
+
+std::string quoted_abridged(std::string text) {
+  if (text.size() > kAbridgedStringBytes) text = text.substr(0, kAbridgedStringBytes) + "...";
+  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string describe_json_value(const Json& value, JsonWording wording) {
+  const bool abridged = wording == JsonWording::abridged;
   switch (value.type()) {
     case Json::value_t::null: return "null";
     case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
     case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case Json::value_t::string: return "string " + debug_quoted(value.get_ref<const std::string&>());
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    case Json::value_t::binary: return "byte array";
+    case Json::value_t::string: {
+      const auto& text = value.get_ref<const std::string&>();
+      return "string " + (abridged ? quoted_abridged(text) : debug_quoted(text));
+    }
+    case Json::value_t::array: return abridged ? "a sequence" : "sequence";
+    case Json::value_t::object: return abridged ? "a map" : "map";
+    case Json::value_t::binary: return abridged ? "bytes" : "byte array";
     case Json::value_t::discarded: break;
   }
-  return "unknown value";
+  return abridged ? "an unknown value" : "unknown value";
 }
 
-std::string invalid_type(const Json& found, std::string_view expected) {
-  return "invalid type: " + describe_json_value(found) + ", expected " + std::string(expected);
+std::string invalid_type(const Json& found, std::string_view expected, JsonWording wording) {
+  return "invalid type: " + describe_json_value(found, wording) + ", expected " + std::string(expected);
 }
 
 }  // namespace tavik
