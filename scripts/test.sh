@@ -19,10 +19,19 @@ step "install"
 ./scripts/install-deps.sh || exit 1
 (cd ui && npm ci --no-audit --no-fund) || exit 1
 
-step "build (test preset)"
-cmake --preset test >/dev/null && cmake --build --preset test || exit 1
-step "build (sanitizers)"
-cmake --preset asan >/dev/null && cmake --build --preset asan || exit 1
+# The two trees build side by side: each is held up by a few heavy translation units
+# near its end, so together they take little longer than the slower one alone.
+step "build (test preset, and unit tests with sanitizers)"
+cmake --preset test >/dev/null && cmake --preset asan >/dev/null || exit 1
+asan_log=$(mktemp)
+cmake --build --preset asan --target tavik_unit_tests >"$asan_log" 2>&1 &
+asan_pid=$!
+cmake --build --preset test || { kill "$asan_pid" 2>/dev/null; exit 1; }
+if ! wait "$asan_pid"; then
+  cat "$asan_log"; rm -f "$asan_log"
+  echo "sanitizer build failed"; exit 1
+fi
+tail -n 1 "$asan_log"; rm -f "$asan_log"
 
 # Unit tests run side by side; the integration tests share one display and one sound
 # server, so they run one at a time.
