@@ -6,9 +6,8 @@ import {
 } from "react-icons/vsc";
 import { GlassLayout } from "@/components/layout/GlassLayout";
 import { WindowService } from "@/services/Windows";
-import { ContentProtectionControl } from "./ContentProtectionControl";
 import { dragRegion } from "./dragRegion";
-import { OpacityControl } from "./OpacityControl";
+import { TitleBarSettings } from "./TitleBarSettings";
 
 const windowButton =
   "flex size-6 items-center justify-center text-slate-400 transition-colors duration-200";
@@ -16,10 +15,7 @@ const windowButton =
 export function AppTitleBar() {
   return (
     <GlassLayout {...dragRegion} className="z-50 grid shrink-0 grid-cols-4">
-      <div {...dragRegion} className="flex items-center gap-2 px-2 py-0.5">
-        <OpacityControl />
-        <ContentProtectionControl />
-      </div>
+      <TitleBarSettings />
       <div
         {...dragRegion}
         className="col-span-2 flex items-center justify-center"

@@ -1,9 +1,8 @@
 import { VscChromeClose } from "react-icons/vsc";
 import { Layout } from "@/components/layout/Layout";
 import { WindowService } from "@/services/Windows";
-import { ContentProtectionControl } from "./ContentProtectionControl";
 import { dragRegion } from "./dragRegion";
-import { OpacityControl } from "./OpacityControl";
+import { TitleBarSettings } from "./TitleBarSettings";
 
 async function closeApp() {
   // The main window, if there is one, goes first; the auth window closes either way.
@@ -14,10 +13,7 @@ async function closeApp() {
 export function AuthTitleBar() {
   return (
     <Layout {...dragRegion} className="z-50 grid shrink-0 grid-cols-4">
-      <div {...dragRegion} className="flex items-center gap-2 px-2 py-0.5">
-        <OpacityControl />
-        <ContentProtectionControl />
-      </div>
+      <TitleBarSettings />
       <div
         {...dragRegion}
         className="col-span-2 flex items-center justify-center"
