@@ -23,6 +23,8 @@ step "install"
 # near its end, so together they take little longer than the slower one alone.
 step "build (test preset, and unit tests with sanitizers)"
 cmake --preset test >/dev/null && cmake --preset asan >/dev/null || exit 1
+# The page build takes a lock on ui/, so each tree builds its copy of the page in turn.
+cmake --build --preset test --target tavik_ui_build && cmake --build --preset asan --target tavik_ui_build || exit 1
 asan_log=$(mktemp)
 cmake --build --preset asan --target tavik_unit_tests >"$asan_log" 2>&1 &
 asan_pid=$!
