@@ -3,14 +3,16 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
 
 #include "lib/console.h"
+#include "lib/os_error.h"
+#include "util/atomic_file.h"
 #include "util/json_describe.h"
-#include "settings/atomic_file.h"
 
 namespace tavik::settings {
 namespace {
@@ -180,6 +182,26 @@ Result<std::filesystem::path> settings_path(platform::ShellHandle& app) {
 }
 
 namespace {
+
+// Settings errors carry only the system's text.
+Error system_text(const FileError& error) { return make_error(os_error_text(error.error_number)); }
+
+Result<std::string> read_whole_file(const std::filesystem::path& path) {
+  auto text = read_file_if_exists(path);
+  if (!text) return system_text(text.error());
+  if (!*text) return make_error(os_error_text(ENOENT));
+  return std::move(**text);
+}
+
+// The file keeps its mode (new files get 0644); a read-only file is refused, as truncating
+// it in place would be.
+Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view content) {
+  const AtomicWriteOptions options{.mode = 0644, .keep_existing_mode = true, .refuse_read_only_target = true};
+  if (auto replaced = replace_file_atomically(path, content, options); !replaced) return system_text(replaced.error());
+  // Makes the rename itself durable; a failure here leaves the new content in place.
+  (void)sync_directory_of(path);
+  return {};
+}
 
 enum class ReadFault { None, Missing, Unreadable, Unparsable };
 
