@@ -3,10 +3,13 @@ import { defineConfig } from "@playwright/test";
 // Browser tests of the production build, served on the loopback address, in Debian's
 // Chromium. The pages run the real shell module over a fake core (e2e/support).
 const port = Number(process.env.TAVIK_E2E_PORT ?? 4179);
+// Separate build and result folders let several runs share one checkout.
+const dist = process.env.TAVIK_E2E_DIST ?? "e2e/.dist";
+const results = process.env.TAVIK_E2E_RESULTS ?? "./test-results";
 
 export default defineConfig({
   testDir: "./e2e",
-  outputDir: "./test-results",
+  outputDir: results,
   fullyParallel: true,
   workers: 4,
   retries: 0,
@@ -29,7 +32,7 @@ export default defineConfig({
     },
   },
   webServer: {
-    command: `npx vite preview --outDir e2e/.dist --host 127.0.0.1 --port ${port} --strictPort`,
+    command: `npx vite preview --outDir ${dist} --host 127.0.0.1 --port ${port} --strictPort`,
     url: `http://127.0.0.1:${port}/`,
     reuseExistingServer: false,
     timeout: 60_000,
