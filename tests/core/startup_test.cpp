@@ -38,10 +38,13 @@ TEST(PageGlobals, HoldsOnlyTheSetVariables) {
   EXPECT_EQ(page_settings_from_environment(), Json::object());
   ::setenv("MAIN_API_URL", "http://127.0.0.1:9", 1);
   ::setenv("SUPPORT_EMAIL", "help@example.test", 1);
+  ::setenv("USER_POOL_ENDPOINT", "https://127.0.0.1:8", 1);
   ::setenv("SPEECH_KEY", "not-for-the-page", 1);
   EXPECT_EQ(page_settings_from_environment().dump(),
-            R"({"MAIN_API_URL":"http://127.0.0.1:9","SUPPORT_EMAIL":"help@example.test"})");
-  for (const char* name : {"MAIN_API_URL", "SUPPORT_EMAIL", "SPEECH_KEY"}) ::unsetenv(name);
+            R"({"MAIN_API_URL":"http://127.0.0.1:9","SUPPORT_EMAIL":"help@example.test",)"
+            R"("USER_POOL_ENDPOINT":"https://127.0.0.1:8"})");
+  for (const char* name : {"MAIN_API_URL", "SUPPORT_EMAIL", "USER_POOL_ENDPOINT", "SPEECH_KEY"})
+    ::unsetenv(name);
 }
 
 }  // namespace

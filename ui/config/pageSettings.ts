@@ -26,7 +26,12 @@ const schemas = {
   CODE_EXECUTION_URL: serviceUrl,
   CODE_EXECUTION_KEY: nonEmpty,
   SUPPORT_EMAIL: z.email("must be an e-mail address"),
+  // Where the identity provider is reached instead of the address the pool id implies.
+  USER_POOL_ENDPOINT: serviceUrl,
 } as const;
+
+/** Settings that may be left out; `getOptionalPageSetting` answers undefined for them. */
+export type OptionalPageSettingName = "USER_POOL_ENDPOINT";
 
 export type PageSettingName = keyof typeof schemas;
 
@@ -41,13 +46,31 @@ export class PageSettingError extends Error {
   }
 }
 
+function rawSetting(name: PageSettingName): unknown {
+  return (pageSettings() as Record<string, unknown> | undefined)?.[name];
+}
+
+function isUnset(raw: unknown): boolean {
+  return raw === undefined || raw === null || raw === "";
+}
+
+/**
+ * The value of an optional page setting, validated, or undefined when it is not set.
+ * A malformed value still throws, so a typo is not silently ignored.
+ */
+export function getOptionalPageSetting(
+  name: OptionalPageSettingName,
+): string | undefined {
+  return isUnset(rawSetting(name)) ? undefined : getPageSetting(name);
+}
+
 /**
  * The value of one page setting, validated. Throws a PageSettingError naming the
  * setting (never its value, which may be a key) when it is missing or malformed.
  */
 export function getPageSetting(name: PageSettingName): string {
-  const raw = (pageSettings() as Record<string, unknown> | undefined)?.[name];
-  if (raw === undefined || raw === null || raw === "") {
+  const raw = rawSetting(name);
+  if (isUnset(raw)) {
     throw new PageSettingError(name, "is not set");
   }
   const parsed = schemas[name].safeParse(raw);

@@ -1,11 +1,16 @@
 import { create } from "zustand";
 import { SessionService, type Session } from "@/services/session.service";
+import { describeError } from "@/utils/describeError";
 
 export interface SessionState {
   session: Session | undefined;
   init(): Promise<void>;
   updateSession(session: Session): void;
-  clearSession(): void;
+  /**
+   * Empties `session` at once and deletes the stored record. Resolves true once the
+   * deletion is on disk, false when it failed (logged), so a sign-out can stop there.
+   */
+  clearSession(): Promise<boolean>;
 }
 
 export const useSessionStore = create<SessionState>()((set) => ({
@@ -15,7 +20,7 @@ export const useSessionStore = create<SessionState>()((set) => ({
     try {
       set({ session: await SessionService.getSession() });
     } catch (error) {
-      console.error("Failed to read the session:", error);
+      console.error("Failed to read the session:", describeError(error));
       set({ session: undefined });
     }
   },
@@ -24,10 +29,14 @@ export const useSessionStore = create<SessionState>()((set) => ({
     set({ session });
   },
 
-  clearSession() {
-    SessionService.clearSession().catch((error: unknown) => {
-      console.error("Failed to clear the session:", error);
-    });
+  async clearSession() {
     set({ session: undefined });
+    try {
+      await SessionService.clearSession();
+      return true;
+    } catch (error) {
+      console.error("Failed to clear the session:", describeError(error));
+      return false;
+    }
   },
 }));

@@ -22,10 +22,19 @@ export const useSettingsStore = create<SettingsState>()((set, get) => ({
   async init() {
     const record = await SettingsService.readSettings();
     if (!record) return;
-    // A window starts unprotected; every page start re-applies the stored flag.
-    await SettingsService.setContentProtected(record.contentProtected);
+    // A window starts unprotected; every page start re-applies the stored flag. The
+    // switch shows protection only where the window accepted it: a platform that
+    // cannot hide windows answers false. The stored preference stays as it is.
+    const applied = await SettingsService.setContentProtected(
+      record.contentProtected,
+    );
     console.log("settings", record);
-    set({ settings: record });
+    set({
+      settings: {
+        ...record,
+        contentProtected: record.contentProtected && applied === true,
+      },
+    });
   },
 
   setOpacity(opacity) {

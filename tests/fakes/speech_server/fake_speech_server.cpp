@@ -68,6 +68,15 @@ std::string reply_message(const ServiceReply& reply, std::string_view request_id
          "\r\nContent-Type: application/json; charset=utf-8\r\n\r\n" + reply.body;
 }
 
+// Whether an audio message's samples are anything but silence (all bytes zero).
+bool carries_sound(const std::string& bytes) {
+  if (bytes.size() < 2) return false;
+  const std::size_t length = (static_cast<unsigned char>(bytes[0]) << 8) |
+                             static_cast<unsigned char>(bytes[1]);
+  if (bytes.size() <= 2 + length) return false;
+  return bytes.find_first_not_of('\0', 2 + length) != std::string::npos;
+}
+
 }  // namespace
 
 struct FakeSpeechServer::Impl {
@@ -273,6 +282,11 @@ struct FakeSpeechServer::Impl {
       check_audio(index, bytes, request_id);
       std::size_t audio_messages = 0;
       observe(index, [&](ObservedConnection& seen) { audio_messages = seen.audio_messages; });
+      if (!replied && script.reply_on_sound && audio_messages > 1 && carries_sound(bytes)) {
+        replied = true;
+        const bool open = co_await send_replies(ws, script, request_id);
+        if (!open) co_return;
+      }
       if (!replied && audio_messages >= script.reply_after_audio_messages) {
         replied = true;
         const bool open = co_await send_replies(ws, script, request_id);

@@ -35,6 +35,10 @@ struct ConnectionScript {
   std::size_t reply_after_audio_messages = 1;
   std::vector<ServiceReply> replies;
   std::chrono::milliseconds reply_interval{0};  // pause before each reply after the first
+  // Also reply once an audio message after the WAV header carries a sample byte that is
+  // not zero, as a service that hears speech (set reply_after_audio_messages out of reach
+  // to reply on sound alone).
+  bool reply_on_sound = false;
   // Stop reading after this many audio messages, as a service that stalls (0: never).
   std::size_t stall_after_audio_messages = 0;
   enum class Then { WaitForClient, Close } then = Then::WaitForClient;

@@ -1,11 +1,18 @@
 import { useEffect, useRef, useState } from "react";
-import { Outlet, useRouter, useRouterState } from "@tanstack/react-router";
+import {
+  Outlet,
+  RouterContextProvider,
+  useRouter,
+  useRouterState,
+  type AnyRouter,
+} from "@tanstack/react-router";
 import {
   AnimatePresence,
   motion,
   useIsPresent,
   type TargetAndTransition,
 } from "framer-motion";
+import { freezeRouter } from "./frozenRouter";
 
 export interface PageMotion {
   initial: TargetAndTransition;
@@ -24,22 +31,22 @@ export const HORIZONTAL_MOTION: PageMotion = {
   exit: { opacity: 0, x: -100 },
 };
 
-/** Markup of the leaving page, taken before the router renders the next one. */
-type Snapshots = Map<string, string>;
-const MAX_SNAPSHOTS = 4;
+/** The router as each recent page last saw it, by path. */
+type FrozenRouters = Map<string, AnyRouter>;
+const MAX_FROZEN = 4;
 
-function PageSlot({ path, snapshots }: { path: string; snapshots: Snapshots }) {
+function PageSlot({ path, frozen }: { path: string; frozen: FrozenRouters }) {
   const isPresent = useIsPresent();
-  if (isPresent) return <Outlet />;
-  // The router already shows the next page; the leaving copy is a still picture of the
-  // old one, so it cannot be clicked and keeps no state.
-  const html = snapshots.get(path) ?? "";
+  const router = useRouter();
+  // The same element tree in both states, so the leaving page keeps its component
+  // state; only the router it reads from stops changing, and it takes no input.
+  const source = isPresent ? router : (frozen.get(path) ?? router);
   return (
-    <div
-      inert
-      className="contents"
-      dangerouslySetInnerHTML={{ __html: html }}
-    />
+    <div className="contents" inert={!isPresent}>
+      <RouterContextProvider router={source}>
+        <Outlet />
+      </RouterContextProvider>
+    </div>
   );
 }
 
@@ -59,10 +66,9 @@ export function ContentTransition({
   const pathname = useRouterState({
     select: (state) => state.matches[state.matches.length - 1]?.pathname ?? "",
   });
-  const current = useRef<HTMLDivElement | null>(null);
-  const [snapshots] = useState<Snapshots>(() => new Map());
+  const [frozen] = useState<FrozenRouters>(() => new Map());
 
-  // The path whose page is on screen now, for naming its picture.
+  // The path whose page is on screen now.
   const shown = useRef(pathname);
   useEffect(() => {
     shown.current = pathname;
@@ -70,15 +76,16 @@ export function ContentTransition({
 
   useEffect(
     () =>
-      // Fires once the next matches are set and before React draws them.
-      router.subscribe("onBeforeRouteMount", () => {
-        snapshots.set(shown.current, current.current?.innerHTML ?? "");
-        // Only the page that is leaving now needs its picture.
-        while (snapshots.size > MAX_SNAPSHOTS) {
-          snapshots.delete(snapshots.keys().next().value as string);
+      // Fires before a navigation changes any router state: the page on screen is
+      // frozen as it is, in case this navigation makes it leave.
+      router.subscribe("onBeforeLoad", () => {
+        frozen.delete(shown.current);
+        frozen.set(shown.current, freezeRouter(router));
+        while (frozen.size > MAX_FROZEN) {
+          frozen.delete(frozen.keys().next().value as string);
         }
       }),
-    [router, snapshots],
+    [router, frozen],
   );
 
   return (
@@ -86,14 +93,13 @@ export function ContentTransition({
       <AnimatePresence mode="wait" initial={false}>
         <motion.div
           key={pathname}
-          ref={current}
           className="size-full"
           initial={pageMotion.initial}
           animate={{ opacity: 1, x: 0, y: 0 }}
           exit={pageMotion.exit}
           transition={{ duration: 0.2, ease: "easeOut" }}
         >
-          <PageSlot path={pathname} snapshots={snapshots} />
+          <PageSlot path={pathname} frozen={frozen} />
         </motion.div>
       </AnimatePresence>
     </div>

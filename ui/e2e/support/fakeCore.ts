@@ -24,6 +24,19 @@ export interface FakeCoreOptions {
   /** Content of the `.session` store. */
   session?: Record<string, unknown>;
   pageSettings?: Record<string, string>;
+  /** Answers of the device, transcription and screenshot commands. */
+  live?: FakeLiveCommands;
+}
+
+export interface FakeLiveCommands {
+  /** Device lists; a string makes the command fail with that text. */
+  audioDevices?: string[] | string;
+  micDevices?: string[] | string;
+  defaultAudio?: string | null;
+  defaultMic?: string | null;
+  /** The PNG in base64 that screenshot_all answers; a failure text when `screenshotError`. */
+  screenshot?: string;
+  screenshotError?: string;
 }
 
 export interface RecordedCall {
@@ -89,6 +102,35 @@ function installFakeCore(options: FakeCoreOptions) {
         if (state.settings)
           state.settings.blackholeStepsShows = args.show as boolean;
         return true;
+      case "list_audios":
+      case "list_mics": {
+        const list =
+          cmd === "list_audios"
+            ? (options.live?.audioDevices ?? ["Speakers", "Headset"])
+            : (options.live?.micDevices ?? ["Microphone"]);
+        return typeof list === "string" ? fail(list) : list;
+      }
+      case "default_audio":
+        return options.live && "defaultAudio" in options.live
+          ? options.live.defaultAudio
+          : "Speakers";
+      case "default_mic":
+        return options.live && "defaultMic" in options.live
+          ? options.live.defaultMic
+          : "Microphone";
+      case "start_audio_transcription":
+      case "start_mic_transcription":
+      case "stop_transcription":
+        return null;
+      case "screenshot_all":
+        if (options.live?.screenshotError)
+          return fail(options.live.screenshotError);
+        return {
+          data:
+            options.live?.screenshot ??
+            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
+          timestamp: Date.now(),
+        };
       case "go_to_main":
       case "go_to_auth":
         return null;
@@ -229,4 +271,27 @@ export async function release(page: Page, cmd: string) {
       ).__fakeCore.release(name),
     cmd,
   );
+}
+
+/** Pushes `messages` into the channel of the last transcription start, in one task. */
+export async function pushTranscription(page: Page, ...messages: unknown[]) {
+  await page.evaluate((pushed) => {
+    const core = (
+      window as unknown as {
+        __fakeCore: {
+          calls: RecordedCall[];
+          push(id: number, message: unknown): void;
+        };
+      }
+    ).__fakeCore;
+    const start = core.calls
+      .filter(
+        (call) => call.cmd.endsWith("_transcription") && call.args.onEvent,
+      )
+      .at(-1);
+    if (!start) throw new Error("no transcription was started");
+    const id = (start.args.onEvent as { __tavikChannel: number })
+      .__tavikChannel;
+    for (const message of pushed) core.push(id, message);
+  }, messages);
 }

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { render, screen, waitFor } from "@testing-library/react";
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, RouterProvider } from "@tanstack/react-router";
 import { createAppRouter } from "@/router";
 import { SessionService } from "@/services/session.service";
@@ -20,18 +21,25 @@ async function open(path: string) {
   const router = createAppRouter({
     history: createMemoryHistory({ initialEntries: [path] }),
   });
-  render(<RouterProvider router={router} />);
+  const queryClient = new QueryClient({
+    defaultOptions: { queries: { retry: false } },
+  });
+  render(
+    <QueryClientProvider client={queryClient}>
+      <RouterProvider router={router} />
+    </QueryClientProvider>,
+  );
   return router;
 }
 
 describe("route tree", () => {
   it.each([
     ["/", "Home", "main"],
-    ["/auth/step1", "Welcome", "auth"],
-    ["/auth/step1/", "Welcome", "auth"],
-    ["/auth/step2", "Sign in", "auth"],
-    ["/auth/step3", "Verification code", "auth"],
-    ["/auth/mac", "Driver installation", "auth"],
+    ["/auth/step1", "Welcome to Tavik AI", "auth", 1],
+    ["/auth/step1/", "Welcome to Tavik AI", "auth", 1],
+    ["/auth/step2", "Tavik AI", "auth", 1],
+    ["/auth/step3", "Verify Your Account", "auth", 1],
+    ["/auth/mac", "Welcome to Tavik AI", "auth", 1],
     ["/Interviewee", "Interview set-up", "main"],
     ["/interviewee/s-1", "Live interview", "main"],
     ["/ContextualHelp", "Contextual help set-up", "main"],
@@ -40,23 +48,26 @@ describe("route tree", () => {
     ["/sessions/", "Sessions", "main"],
     ["/sessions/s-3?type=interviewee", "Session details", "main"],
     ["/Profile", "Profile", "main"],
-  ])("%s shows %s in the %s layout", async (path, title, layout) => {
-    await open(path);
-    expect(
-      await screen.findByRole("heading", { name: title, level: 2 }),
-    ).toBeInTheDocument();
-    if (layout === "main") {
-      expect(screen.getByText("Tavik Ai")).toBeInTheDocument();
+  ] as [string, string, string, number?][])(
+    "%s shows %s in the %s layout",
+    async (path, title, layout, level = 2) => {
+      await open(path);
       expect(
-        screen.getByRole("navigation", { name: "Main navigation" }),
+        await screen.findByRole("heading", { name: title, level }),
       ).toBeInTheDocument();
-    } else {
-      expect(screen.queryByText("Tavik Ai")).toBeNull();
-      expect(
-        screen.getByAltText("Voice Recognition Technology"),
-      ).toBeInTheDocument();
-    }
-  });
+      if (layout === "main") {
+        expect(screen.getByText("Tavik Ai")).toBeInTheDocument();
+        expect(
+          screen.getByRole("navigation", { name: "Main navigation" }),
+        ).toBeInTheDocument();
+      } else {
+        expect(screen.queryByText("Tavik Ai")).toBeNull();
+        expect(
+          screen.getByAltText("Voice Recognition Technology"),
+        ).toBeInTheDocument();
+      }
+    },
+  );
 
   it("shows an unknown address on the bare background, without a title bar", async () => {
     await open("/nowhere");

@@ -38,30 +38,27 @@ describe("useSessionStore", () => {
     expect(fakeShell.commands("plugin:store|set")).toHaveLength(0);
   });
 
-  it("clearSession empties at once and deletes the stored record", async () => {
+  it("clearSession empties at once and reports once the deletion is saved", async () => {
     fakeShell.stores.set(".session", new Map([[SESSION_KEY, record]]));
     store().updateSession(record);
-    store().clearSession();
+    const done = store().clearSession();
     expect(store().session).toBeUndefined();
-    await vi.waitFor(() =>
-      expect(fakeShell.commands("plugin:store|save")).toHaveLength(1),
-    );
+    await expect(done).resolves.toBe(true);
+    expect(fakeShell.commands("plugin:store|save")).toHaveLength(1);
     expect(fakeShell.stores.get(".session")?.has(SESSION_KEY)).toBe(false);
   });
 
-  it("clearSession does not report a failed deletion", async () => {
+  it("clearSession reports a failed deletion to its caller and logs it", async () => {
     const error = vi
       .spyOn(console, "error")
       .mockImplementation(() => undefined);
     vi.spyOn(SessionService, "clearSession").mockRejectedValue("locked");
     store().updateSession(record);
-    expect(() => store().clearSession()).not.toThrow();
+    await expect(store().clearSession()).resolves.toBe(false);
     expect(store().session).toBeUndefined();
-    await vi.waitFor(() =>
-      expect(error).toHaveBeenCalledWith(
-        "Failed to clear the session:",
-        "locked",
-      ),
+    expect(error).toHaveBeenCalledWith(
+      "Failed to clear the session:",
+      "locked",
     );
   });
 });

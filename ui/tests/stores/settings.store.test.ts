@@ -42,6 +42,36 @@ describe("useSettingsStore", () => {
     expect(console.log).toHaveBeenCalledWith("settings", record);
   });
 
+  it.each([
+    ["refuses", () => false],
+    [
+      "fails",
+      () => {
+        throw "Window not found";
+      },
+    ],
+  ])(
+    "init shows the window unprotected when it %s protection, and writes nothing",
+    async (_, answer) => {
+      vi.spyOn(console, "error").mockImplementation(() => undefined);
+      const record = {
+        opacity: 0.6,
+        contentProtected: true,
+        blackholeStepsShows: false,
+      };
+      fakeShell.answer("read_settings", record);
+      fakeShell.answer("update_content_protected", answer);
+
+      await store().init();
+
+      expect(store().settings).toEqual({ ...record, contentProtected: false });
+      expect(fakeShell.calls.map((c) => c.cmd)).toEqual([
+        "read_settings",
+        "update_content_protected",
+      ]);
+    },
+  );
+
   it("init keeps the initial values and applies nothing when the read fails", async () => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     fakeShell.fail("read_settings", "Settings file does not exist");

@@ -9,6 +9,7 @@
 
 #include "platform/linux/shell/command_route.h"
 #include "platform/linux/shell/data_dirs.h"
+#include "platform/linux/shell/download_handler.h"
 #include "platform/linux/shell/origin.h"
 #include "context/asset_resolver.h"
 #include "platform/linux/shell/page_scripts.h"
@@ -43,6 +44,26 @@ class GtkWindowBuilder final : public platform::WindowBuilder {
 std::size_t pool_size() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
 }
+
+#ifdef TAVIK_AUTOMATION_MODE
+// Test builds only: the page's fake services on 127.0.0.1 present a throw-away
+// self-signed certificate, named by TAVIK_TEST_TLS_CERT. Release builds trust only the
+// system store.
+void trust_test_certificate(WebKitWebContext* ctx, platform::Logger& logger) {
+  const char* file = g_getenv("TAVIK_TEST_TLS_CERT");
+  if (file == nullptr || *file == '\0') return;
+  GError* raw_error = nullptr;
+  auto certificate = adopt_gobject(g_tls_certificate_new_from_file(file, &raw_error));
+  const auto error = RefPtr<GError, g_error_free>::adopt(raw_error);
+  if (!certificate) {
+    logger.log(platform::LogLevel::Error, kTarget,
+               std::string("TAVIK_TEST_TLS_CERT cannot be loaded: ") +
+                   (error ? error.get()->message : "unknown error"));
+    return;
+  }
+  webkit_web_context_allow_tls_certificate_for_host(ctx, certificate.get(), "127.0.0.1");
+}
+#endif
 
 }  // namespace
 
@@ -251,6 +272,10 @@ GObjectPtr<WebKitWebContext> GtkShell::make_web_context(bool ephemeral) {
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kAppScheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                               std::string(kAppScheme).c_str());
+  handle_page_downloads(ctx.get(), logger_);
+#ifdef TAVIK_AUTOMATION_MODE
+  trust_test_certificate(ctx.get(), *logger_);
+#endif
   return ctx;
 }
 

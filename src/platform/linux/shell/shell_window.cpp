@@ -6,6 +6,7 @@
 
 #include "platform/linux/shell/bridge.h"
 #include "platform/linux/shell/bridge_protocol.h"
+#include "platform/linux/shell/downloads.h"
 #include "platform/linux/shell/gtk_shell.h"
 #include "platform/linux/shell/origin.h"
 #include "platform/linux/plugins/script_dialog.h"
@@ -460,7 +461,7 @@ gboolean GtkShellWindow::on_script_message(WebKitUserContentManager*, JSCValue* 
   return TRUE;
 }
 
-gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+gboolean GtkShellWindow::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                           WebKitPolicyDecisionType type, gpointer self) {
   auto* w = static_cast<GtkShellWindow*>(self);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
@@ -476,6 +477,14 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* 
     // A new document of ours is about to start: give it fresh page globals.
     w->refresh_page_scripts();
     webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  // A file the page saves (a link to a blob: or data: address it made) is downloaded,
+  // never shown in place of the page.
+  const char* page = webkit_web_view_get_uri(view);
+  if (verdict == NavigationVerdict::Refuse && is_page_download_address(address) && page != nullptr &&
+      is_app_origin(page)) {
+    webkit_policy_decision_download(decision);
     return TRUE;
   }
   auto shell = w->shell_.lock();

@@ -1,10 +1,29 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { PagePlaceholder } from "@/components/layout/PagePlaceholder";
+import { HiQuestionMarkCircle } from "react-icons/hi2";
+import { ContextualHelpForm } from "@/components/contextualHelp/ContextualHelpForm";
+import { CONTEXTUAL_HELP_DESCRIPTION } from "@/components/contextualHelp/texts";
+import { SetupIntro } from "@/components/interviewee/SetupIntro";
+import { GlassLayout } from "@/components/layout/GlassLayout";
+import { Layout } from "@/components/layout/Layout";
 
 export const Route = createFileRoute("/(app)/contextualHelp/")({
-  component: Page,
+  component: ContextualHelpSetupPage,
 });
 
-function Page() {
-  return <PagePlaceholder title="Contextual help set-up" />;
+function ContextualHelpSetupPage() {
+  return (
+    <Layout className="m-6 flex flex-1 items-center justify-center gap-10 overflow-auto">
+      <SetupIntro
+        Icon={HiQuestionMarkCircle}
+        title="Contextual Help"
+        description={CONTEXTUAL_HELP_DESCRIPTION}
+        badges={["Document Analysis", "Context-Aware Responses"]}
+        tileClassName="bg-gradient-to-br from-blue-500 to-blue-700"
+        badgeClassName="bg-blue-500/20 text-blue-200"
+      />
+      <GlassLayout className="w-1/2 rounded-2xl border border-blue-500/30 bg-blue-500/5 p-6">
+        <ContextualHelpForm />
+      </GlassLayout>
+    </Layout>
+  );
 }

@@ -1,8 +1,20 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { PagePlaceholder } from "@/components/layout/PagePlaceholder";
+import { SignOutButton } from "@/components/auth/SignOutButton";
+import { GlassLayout } from "@/components/layout/GlassLayout";
+import { Layout } from "@/components/layout/Layout";
+import { UserCard } from "@/components/profile/UserCard";
 
-export const Route = createFileRoute("/(app)/profile/")({ component: Page });
+export const Route = createFileRoute("/(app)/profile/")({
+  component: ProfilePage,
+});
 
-function Page() {
-  return <PagePlaceholder title="Profile" />;
+function ProfilePage() {
+  return (
+    <Layout className="m-4 flex flex-col gap-4">
+      <UserCard />
+      <GlassLayout className="flex h-14 items-center justify-end rounded-2xl px-4">
+        <SignOutButton />
+      </GlassLayout>
+    </Layout>
+  );
 }

@@ -1,8 +1,27 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { PagePlaceholder } from "@/components/layout/PagePlaceholder";
+import { GlassLayout } from "@/components/layout/GlassLayout";
+import { Layout } from "@/components/layout/Layout";
+import { ContextualHelpSessions } from "@/components/sessions/ContextualHelpSessions";
+import { IntervieweeSessions } from "@/components/sessions/IntervieweeSessions";
+import { SessionsHeader } from "@/components/sessions/SessionsHeader";
+import { useSessionsTabStore } from "@/stores/sessionsTab.store";
 
-export const Route = createFileRoute("/(app)/sessions/")({ component: Page });
+export const Route = createFileRoute("/(app)/sessions/")({
+  component: SessionsPage,
+});
 
-function Page() {
-  return <PagePlaceholder title="Sessions" />;
+function SessionsPage() {
+  const tab = useSessionsTabStore((state) => state.tab);
+  return (
+    <Layout className="m-4 flex min-h-0 flex-1 flex-col gap-3">
+      <GlassLayout className="rounded-2xl p-3">
+        <SessionsHeader />
+      </GlassLayout>
+      {tab === "interviewee" ? (
+        <IntervieweeSessions />
+      ) : (
+        <ContextualHelpSessions />
+      )}
+    </Layout>
+  );
 }

@@ -1,8 +1,6 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { PagePlaceholder } from "@/components/layout/PagePlaceholder";
+import { DriverGatePage } from "@/components/auth/DriverGatePage";
 
-export const Route = createFileRoute("/auth/mac/")({ component: Page });
-
-function Page() {
-  return <PagePlaceholder title="Driver installation" />;
-}
+export const Route = createFileRoute("/auth/mac/")({
+  component: DriverGatePage,
+});

@@ -1,8 +1,6 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { PagePlaceholder } from "@/components/layout/PagePlaceholder";
+import { WelcomePage } from "@/components/auth/WelcomePage";
 
-export const Route = createFileRoute("/auth/step1/")({ component: Page });
-
-function Page() {
-  return <PagePlaceholder title="Welcome" />;
-}
+export const Route = createFileRoute("/auth/step1/")({
+  component: WelcomePage,
+});

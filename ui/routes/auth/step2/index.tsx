@@ -1,8 +1,4 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { PagePlaceholder } from "@/components/layout/PagePlaceholder";
+import { SignInPage } from "@/components/auth/SignInPage";
 
-export const Route = createFileRoute("/auth/step2/")({ component: Page });
-
-function Page() {
-  return <PagePlaceholder title="Sign in" />;
-}
+export const Route = createFileRoute("/auth/step2/")({ component: SignInPage });

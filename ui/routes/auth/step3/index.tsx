@@ -1,8 +1,6 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { PagePlaceholder } from "@/components/layout/PagePlaceholder";
+import { VerificationPage } from "@/components/auth/VerificationPage";
 
-export const Route = createFileRoute("/auth/step3/")({ component: Page });
-
-function Page() {
-  return <PagePlaceholder title="Verification code" />;
-}
+export const Route = createFileRoute("/auth/step3/")({
+  component: VerificationPage,
+});

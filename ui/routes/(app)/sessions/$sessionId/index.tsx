@@ -1,10 +1,52 @@
+import { useQuery } from "@tanstack/react-query";
 import { createFileRoute } from "@tanstack/react-router";
-import { PagePlaceholder } from "@/components/layout/PagePlaceholder";
+import { GlassLayout } from "@/components/layout/GlassLayout";
+import { Layout } from "@/components/layout/Layout";
+import { SessionDetailsChat } from "@/components/sessions/SessionDetailsChat";
+import { SessionDetailsHeader } from "@/components/sessions/SessionDetailsHeader";
+import { useContextualHelp } from "@/hooks/sessions/useContextualHelp";
+import { useInterviewee } from "@/hooks/sessions/useInterviewee";
 
 export const Route = createFileRoute("/(app)/sessions/$sessionId/")({
-  component: Page,
+  component: SessionDetailsPage,
 });
 
-function Page() {
-  return <PagePlaceholder title="Session details" />;
+/** The `type` search parameter as text; any value is accepted, or none. */
+function kindText(type: unknown): string {
+  if (type === undefined || type === null) return "";
+  return String(type);
+}
+
+function SessionDetailsPage() {
+  const { sessionId } = Route.useParams();
+  const type = kindText((Route.useSearch() as { type?: unknown }).type);
+  const { intervieweeDetailsQuery } = useInterviewee();
+  const { helpDetailsQuery } = useContextualHelp();
+  const isHelp = type === "Contextual Help";
+  const { data, isLoading } = useQuery(
+    isHelp ? helpDetailsQuery(sessionId) : intervieweeDetailsQuery(sessionId),
+  );
+
+  if (isLoading || !data) {
+    return (
+      <Layout className="flex size-full items-center justify-center">
+        <span
+          className="loading loading-spinner loading-xl text-purple-300"
+          aria-label="Loading session"
+        />
+      </Layout>
+    );
+  }
+
+  const messages = data.messages ?? [];
+  return (
+    <Layout className="m-4 flex min-h-0 flex-1 flex-col gap-3">
+      <GlassLayout className="rounded-2xl p-4">
+        <SessionDetailsHeader type={type} firstMessage={messages[0]} />
+      </GlassLayout>
+      <GlassLayout className="min-h-0 flex-1 rounded-2xl p-3">
+        <SessionDetailsChat messages={messages} />
+      </GlassLayout>
+    </Layout>
+  );
 }

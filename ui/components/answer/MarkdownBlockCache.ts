@@ -1,0 +1,36 @@
+import type { ReactElement } from "react";
+import { splitMarkdownBlocks } from "./markdownBlocks";
+import { renderMarkdown } from "./renderMarkdown";
+
+interface Entry {
+  source: string;
+  earlier: string;
+  element: ReactElement;
+  headings: string[];
+}
+
+/**
+ * Keeps the drawn pieces of one growing markdown text. Each render parses only the
+ * pieces that changed (while an answer streams, the last one), so drawing an answer
+ * that arrives in many small pieces costs about its length, not its length squared.
+ */
+export class MarkdownBlockCache {
+  private entries: Entry[] = [];
+
+  render(content: string): ReactElement[] {
+    const blocks = splitMarkdownBlocks(content);
+    const earlier: string[] = [];
+    const next: Entry[] = blocks.map((source, index) => {
+      const earlierKey = JSON.stringify(earlier);
+      let entry = this.entries[index];
+      if (!entry || entry.source !== source || entry.earlier !== earlierKey) {
+        const rendered = renderMarkdown(source, [...earlier]);
+        entry = { source, earlier: earlierKey, ...rendered };
+      }
+      earlier.push(...entry.headings);
+      return entry;
+    });
+    this.entries = next;
+    return next.map((entry) => entry.element);
+  }
+}

@@ -1,0 +1,154 @@
+import { useEffect } from "react";
+import { useNavigate } from "@tanstack/react-router";
+import { revalidateLogic, useForm } from "@tanstack/react-form";
+import { FieldInfo } from "@/components/form/FieldInfo";
+import { InputField } from "@/components/form/InputField";
+import { useAuthApi } from "@/hooks/api/useAuthApi";
+import { useCognito } from "@/hooks/useCognito";
+import { completeSignIn } from "@/services/completeSignIn";
+import { usePendingSignIn } from "@/stores/pendingSignIn.store";
+import { loginSchema, type LoginValues } from "@/types/auth.types";
+import { describeError } from "@/utils/describeError";
+import { AuthButton } from "./AuthButton";
+import { AuthColumn } from "./AuthColumn";
+import { AuthPanel } from "./AuthPanel";
+import { BrandName } from "./BrandName";
+import { FormLabel } from "./FormLabel";
+import { SupportLine } from "./SupportLine";
+
+const DEFAULT_VALUES: LoginValues = { email: "", password: "" };
+
+/** The e-mail check waits this long after the event that asks for it. */
+export const EMAIL_CHECK_DELAY_MS = 800;
+
+export function SignInPage() {
+  const navigate = useNavigate();
+  const { login, loading, mfaRequired, user } = useCognito();
+  const { checkEmailIfExist } = useAuthApi();
+  const setPending = usePendingSignIn((state) => state.setPending);
+
+  const form = useForm({
+    defaultValues: DEFAULT_VALUES,
+    validationLogic: revalidateLogic({
+      mode: "blur",
+      modeAfterSubmission: "change",
+    }),
+    validators: { onChange: loginSchema },
+    onSubmit: async ({ value }) => {
+      try {
+        const session = await login(value.email, value.password);
+        // No session: the provider asked for an SMS code; the page moves on to it.
+        if (session) await completeSignIn(session, value.email);
+      } catch (error) {
+        console.error("Login failed:", describeError(error));
+      }
+    },
+  });
+
+  useEffect(() => {
+    console.log("mfaRequired:", mfaRequired);
+  });
+
+  // An SMS challenge hands the waiting sign-in (never the password) to step 3.
+  useEffect(() => {
+    if (!mfaRequired || !user) return;
+    setPending({ user, email: form.state.values.email });
+    void navigate({ to: "/auth/step3" });
+  }, [mfaRequired, user, form, setPending, navigate]);
+
+  async function checkEmail(email: string) {
+    try {
+      const rs = await checkEmailIfExist.mutateAsync(email);
+      console.log("🚀 ~ handleEmailBlur ~ rs:", rs);
+      if (!rs.error && rs.result !== true) return { message: rs.message ?? "" };
+      return undefined;
+    } catch (error) {
+      return { message: (error as Error)?.message ?? describeError(error) };
+    }
+  }
+
+  return (
+    <AuthColumn>
+      <h1 className="text-3xl font-bold">
+        <BrandName />
+      </h1>
+      <p className="mt-1 text-xl">Welcome Back</p>
+      <p className="mt-1 mb-4 text-sm font-semibold text-white/60">
+        Sign in to continue to your account
+      </p>
+      <AuthPanel>
+        <form
+          noValidate
+          className="flex flex-col gap-3"
+          onSubmit={(event) => {
+            event.preventDefault();
+            event.stopPropagation();
+            void form.handleSubmit();
+          }}
+        >
+          <form.Field
+            name="email"
+            validators={{
+              onDynamicAsync: ({ value }) => checkEmail(value),
+              onDynamicAsyncDebounceMs: EMAIL_CHECK_DELAY_MS,
+            }}
+          >
+            {(field) => (
+              <div>
+                <FormLabel htmlFor={field.name}>Email</FormLabel>
+                <InputField
+                  id={field.name}
+                  name={field.name}
+                  type="email"
+                  placeholder="Enter your email"
+                  value={field.state.value}
+                  onBlur={field.handleBlur}
+                  onChange={(event) => field.handleChange(event.target.value)}
+                />
+                <FieldInfo field={field} />
+              </div>
+            )}
+          </form.Field>
+          <form.Field name="password">
+            {(field) => (
+              <div>
+                <FormLabel htmlFor={field.name}>Password</FormLabel>
+                <InputField
+                  id={field.name}
+                  name={field.name}
+                  type="password"
+                  placeholder="Enter your password"
+                  value={field.state.value}
+                  onBlur={field.handleBlur}
+                  onChange={(event) => field.handleChange(event.target.value)}
+                />
+                <FieldInfo field={field} />
+              </div>
+            )}
+          </form.Field>
+          <form.Subscribe
+            selector={(state) => [state.canSubmit, state.isSubmitting] as const}
+          >
+            {([canSubmit, isSubmitting]) => (
+              <AuthButton
+                type="submit"
+                className="mt-2"
+                disabled={!canSubmit || loading || isSubmitting}
+              >
+                {isSubmitting ? (
+                  <span
+                    className="loading loading-dots loading-sm"
+                    aria-label="Signing in"
+                  />
+                ) : (
+                  "Submit"
+                )}
+              </AuthButton>
+            )}
+          </form.Subscribe>
+        </form>
+        <SupportLine />
+      </AuthPanel>
+    </AuthColumn>
+  );
+}

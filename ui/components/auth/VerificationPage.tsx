@@ -1,0 +1,120 @@
+import { useNavigate } from "@tanstack/react-router";
+import { useForm } from "@tanstack/react-form";
+import OTPInput from "react-otp-input";
+import { HiCheckBadge } from "react-icons/hi2";
+import { FieldInfo } from "@/components/form/FieldInfo";
+import { InputField } from "@/components/form/InputField";
+import { useCognito } from "@/hooks/useCognito";
+import { completeSignIn } from "@/services/completeSignIn";
+import { usePendingSignIn } from "@/stores/pendingSignIn.store";
+import { verificationSchema } from "@/types/auth.types";
+import { describeError } from "@/utils/describeError";
+import { AuthButton } from "./AuthButton";
+import { AuthColumn } from "./AuthColumn";
+import { AuthPanel } from "./AuthPanel";
+
+export const CODE_LENGTH = 6;
+
+// The address and password of the sign-in are not asked again: the code answers the
+// sign-in that is waiting for it.
+const codeSchema = verificationSchema.pick({ digits: true });
+
+export function VerificationPage() {
+  const navigate = useNavigate();
+  const pending = usePendingSignIn((state) => state.pending);
+  const clearPending = usePendingSignIn((state) => state.clear);
+  const { verifyOTP } = useCognito(pending?.user ?? null);
+
+  const form = useForm({
+    defaultValues: { digits: "" },
+    validators: { onChange: codeSchema },
+    onSubmit: async ({ value }) => {
+      try {
+        const session = await verifyOTP(value.digits);
+        if (!session || !pending) throw new Error("No user to verify");
+        await completeSignIn(session, pending.email);
+        clearPending();
+      } catch (error) {
+        console.error("Login failed:", describeError(error));
+      }
+    },
+  });
+
+  // A new code comes with a new sign-in: back to the form, which sends one.
+  function resend() {
+    clearPending();
+    void navigate({ to: "/auth/step2" });
+  }
+
+  return (
+    <AuthColumn>
+      <div className="mb-3 flex size-16 items-center justify-center rounded-full bg-linear-to-r from-green-500 to-blue-500">
+        <HiCheckBadge className="size-9" aria-hidden />
+      </div>
+      <h1 className="text-3xl font-bold">Verify Your Account</h1>
+      <p className="mt-1 mb-4 max-w-md text-base font-semibold text-white/70">
+        We&apos;ve sent a 6-digit verification code to your email address.
+      </p>
+      <AuthPanel>
+        <form
+          noValidate
+          className="flex flex-col gap-4"
+          onSubmit={(event) => {
+            event.preventDefault();
+            event.stopPropagation();
+            void form.handleSubmit();
+          }}
+        >
+          <form.Field name="digits">
+            {(field) => (
+              <div className="flex flex-col items-center gap-1">
+                <OTPInput
+                  value={field.state.value}
+                  onChange={(code) => field.handleChange(code)}
+                  numInputs={CODE_LENGTH}
+                  skipDefaultStyles
+                  containerStyle="flex justify-center gap-3"
+                  renderInput={(props, index) => (
+                    <InputField
+                      {...props}
+                      aria-label={`Digit ${index + 1}`}
+                      onBlur={(event) => {
+                        props.onBlur(event);
+                        field.handleBlur();
+                      }}
+                      className="h-12 w-12 p-0 text-center text-xl font-semibold"
+                    />
+                  )}
+                />
+                <FieldInfo field={field} />
+              </div>
+            )}
+          </form.Field>
+          <form.Subscribe
+            selector={(state) => [state.canSubmit, state.isSubmitting] as const}
+          >
+            {([canSubmit, isSubmitting]) => (
+              <AuthButton
+                type="submit"
+                gradient="green"
+                disabled={!canSubmit || isSubmitting}
+              >
+                {isSubmitting ? "..." : "Verify Code"}
+              </AuthButton>
+            )}
+          </form.Subscribe>
+        </form>
+        <p className="mt-4 text-center text-sm text-white/70">
+          Didn&apos;t receive the code?{" "}
+          <button
+            type="button"
+            className="cursor-default text-blue-400 hover:underline"
+            onClick={resend}
+          >
+            Resend
+          </button>
+        </p>
+      </AuthPanel>
+    </AuthColumn>
+  );
+}

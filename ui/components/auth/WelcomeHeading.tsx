@@ -1,0 +1,17 @@
+import { BrandName } from "./BrandName";
+
+/** The welcome page's heading and paragraph, shared with the driver gate. */
+export function WelcomeHeading() {
+  return (
+    <>
+      <h1 className="text-4xl font-bold">
+        Welcome to <BrandName />
+      </h1>
+      <p className="mt-4 mb-6 max-w-md text-white/80">
+        Your intelligent voice-powered assistant for contextual help and
+        interview management. Experience seamless interaction with your
+        AI-driven insights.
+      </p>
+    </>
+  );
+}

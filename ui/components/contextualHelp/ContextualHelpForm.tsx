@@ -1,0 +1,150 @@
+import { useForm, useStore } from "@tanstack/react-form";
+import { useNavigate } from "@tanstack/react-router";
+import { FileDragField } from "@/components/form/FileDragField";
+import { TextAreaField } from "@/components/form/TextAreaField";
+import { ContinueButton } from "@/components/interviewee/ContinueButton";
+import { SETUP_ACCEPT } from "@/components/interviewee/IntervieweeForm";
+import { SetupField } from "@/components/interviewee/SetupField";
+import { describeError } from "@/utils/describeError";
+import { fileExtension } from "@/hooks/sessions/fileExtension";
+import { acceptedHelpSessionId } from "@/hooks/sessions/sessionForms";
+import { currentUserId } from "@/hooks/sessions/sessionQueries";
+import { useContextualHelp } from "@/hooks/sessions/useContextualHelp";
+import { helpSchema, type HelpFormValues } from "./helpSchema";
+
+const TEXT_AREA_CLASSES =
+  "h-24 resize-none overflow-y-auto disabled:cursor-not-allowed disabled:bg-gray-700/70 disabled:text-white/40";
+
+/** Collects a document or a use case, creates the help session and opens it. */
+export function ContextualHelpForm() {
+  const { initHelpSession } = useContextualHelp();
+  const navigate = useNavigate();
+
+  const form = useForm({
+    defaultValues: {} as HelpFormValues,
+    // A submission runs the change validators again, so one schema covers both.
+    validators: { onChange: helpSchema },
+    onSubmit: async ({ value }) => {
+      const document = value.file?.[0];
+      const record: HelpFormValues = {
+        ...value,
+        fileType: document ? fileExtension(document.name) : undefined,
+        userId: await currentUserId(),
+      };
+      try {
+        const answer = await initHelpSession.mutateAsync(record);
+        const sessionId = acceptedHelpSessionId(answer);
+        if (!sessionId) {
+          throw new Error("Failed to initilize a contextual help session.");
+        }
+        await navigate({
+          to: "/contextualHelp/$sessionId",
+          params: { sessionId },
+        });
+      } catch (error) {
+        console.error("Contextual help set-up failed:", describeError(error));
+      }
+    },
+  });
+
+  const hasUseCase = useStore(
+    form.store,
+    (state) => (state.values.useCaseDescription ?? "") !== "",
+  );
+  const hasDocument = useStore(
+    form.store,
+    (state) => (state.values.file?.length ?? 0) > 0,
+  );
+
+  return (
+    <form
+      className="flex flex-col gap-4"
+      noValidate
+      onSubmit={(event) => {
+        event.preventDefault();
+        event.stopPropagation();
+        void form.handleSubmit();
+      }}
+    >
+      <form.Field name="file">
+        {(field) => (
+          <SetupField
+            label="Upload Documents"
+            htmlFor="help-file"
+            field={field}
+          >
+            <FileDragField
+              id="help-file"
+              accept={SETUP_ACCEPT}
+              files={field.state.value}
+              disabled={hasUseCase}
+              onFilesSelected={(files) => field.handleChange(files)}
+              onBlur={field.handleBlur}
+              className="p-5"
+            />
+          </SetupField>
+        )}
+      </form.Field>
+
+      <form.Field name="additionalContext">
+        {(field) => (
+          <SetupField
+            label="Additional Context"
+            htmlFor="additional-context"
+            field={field}
+          >
+            <TextAreaField
+              id="additional-context"
+              placeholder="Provide any additional context that might be helpful..."
+              className={TEXT_AREA_CLASSES}
+              disabled={hasUseCase}
+              value={field.state.value ?? ""}
+              onChange={(event) => field.handleChange(event.target.value)}
+              onBlur={field.handleBlur}
+            />
+          </SetupField>
+        )}
+      </form.Field>
+
+      <div className="flex items-center gap-3" role="separator">
+        <span className="h-px flex-1 bg-purple-500/50" />
+        <span className="text-sm font-medium text-purple-200">OR</span>
+        <span className="h-px flex-1 bg-purple-500/50" />
+      </div>
+
+      <form.Field name="useCaseDescription">
+        {(field) => (
+          <SetupField
+            label="Use Case Description"
+            htmlFor="use-case-description"
+            field={field}
+          >
+            <TextAreaField
+              id="use-case-description"
+              placeholder="Describe yout use case or what you need help with..."
+              className={TEXT_AREA_CLASSES}
+              disabled={hasDocument}
+              value={field.state.value ?? ""}
+              onChange={(event) => field.handleChange(event.target.value)}
+              onBlur={field.handleBlur}
+            />
+          </SetupField>
+        )}
+      </form.Field>
+
+      <form.Subscribe
+        selector={(state) => [state.canSubmit, state.isSubmitting] as const}
+      >
+        {([canSubmit, isSubmitting]) => (
+          <ContinueButton
+            disabled={
+              !canSubmit || isSubmitting || (!hasDocument && !hasUseCase)
+            }
+            busy={isSubmitting}
+            className="from-sky-500 to-purple-600"
+          />
+        )}
+      </form.Subscribe>
+    </form>
+  );
+}

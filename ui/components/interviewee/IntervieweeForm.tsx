@@ -1,0 +1,170 @@
+import { useForm } from "@tanstack/react-form";
+import { useNavigate } from "@tanstack/react-router";
+import { FileDragField } from "@/components/form/FileDragField";
+import { InputField } from "@/components/form/InputField";
+import { describeError } from "@/utils/describeError";
+import { fileExtension } from "@/hooks/sessions/fileExtension";
+import { acceptedIntervieweeSessionId } from "@/hooks/sessions/sessionForms";
+import { currentUserId } from "@/hooks/sessions/sessionQueries";
+import { useInterviewee } from "@/hooks/sessions/useInterviewee";
+import {
+  useIntervieweeStore,
+  type IntervieweeRecord,
+} from "@/stores/interviewee.store";
+import { CodingLanguageSelect } from "./CodingLanguageSelect";
+import { ContinueButton } from "./ContinueButton";
+import { intervieweeSchema } from "./intervieweeSchema";
+import { InterviewTypeChoice } from "./InterviewTypeChoice";
+import { SetupField } from "./SetupField";
+
+export const SETUP_ACCEPT = ".pdf, .doc, .docx, .txt, .md ";
+
+const INITIAL_VALUES: IntervieweeRecord = {
+  interviewtype: "live",
+  jobTitle: "",
+  companyName: "",
+  resumeFile: [],
+  primaryCodingLang: "javascript",
+};
+
+/** Collects the interview set-up, creates the session and opens the live page. */
+export function IntervieweeForm() {
+  const { initIntervieweeSession } = useInterviewee();
+  const setInterviewee = useIntervieweeStore((state) => state.setInterviewee);
+  const navigate = useNavigate();
+
+  const form = useForm({
+    defaultValues: INITIAL_VALUES,
+    // A submission runs the change validators again, so one schema covers both.
+    validators: { onChange: intervieweeSchema },
+    onSubmit: async ({ value }) => {
+      const resumeFile = value.resumeFile[0];
+      // The service needs a CV; without one nothing is sent and the form stays usable.
+      if (!resumeFile) {
+        console.warn(
+          "No CV file chosen; the interview session was not created.",
+        );
+        return;
+      }
+      const record: IntervieweeRecord = {
+        ...value,
+        resumeFileType: fileExtension(resumeFile.name),
+        userId: await currentUserId(),
+      };
+      try {
+        const answer = await initIntervieweeSession.mutateAsync(record);
+        const sessionId = acceptedIntervieweeSessionId(answer);
+        if (!sessionId) {
+          throw new Error("Failed to initialize interviewee session.");
+        }
+        // Stored first, so the live page finds the record when it mounts.
+        setInterviewee(record);
+        await navigate({
+          to: "/interviewee/$sessionId",
+          params: { sessionId },
+        });
+      } catch (error) {
+        console.error("Interview set-up failed:", describeError(error));
+      }
+    },
+  });
+
+  return (
+    <form
+      className="flex flex-col gap-4"
+      noValidate
+      onSubmit={(event) => {
+        event.preventDefault();
+        event.stopPropagation();
+        void form.handleSubmit();
+      }}
+    >
+      <form.Field name="interviewtype">
+        {(field) => (
+          <SetupField label="Interview Type" field={field}>
+            <InterviewTypeChoice
+              value={field.state.value}
+              onChange={field.handleChange}
+              onBlur={field.handleBlur}
+            />
+          </SetupField>
+        )}
+      </form.Field>
+
+      <form.Field name="resumeFile">
+        {(field) => (
+          <SetupField label="Resume/CV" htmlFor="resume-file" field={field}>
+            <FileDragField
+              id="resume-file"
+              accept={SETUP_ACCEPT}
+              files={field.state.value}
+              onFilesSelected={(files) => field.handleChange(files)}
+              onBlur={field.handleBlur}
+              className="p-5"
+            />
+          </SetupField>
+        )}
+      </form.Field>
+
+      <div className="grid grid-cols-2 gap-3">
+        <form.Field name="jobTitle">
+          {(field) => (
+            <SetupField label="Job Title" htmlFor="job-title" field={field}>
+              <InputField
+                id="job-title"
+                placeholder="Developer,Designer..."
+                value={field.state.value}
+                onChange={(event) => field.handleChange(event.target.value)}
+                onBlur={field.handleBlur}
+              />
+            </SetupField>
+          )}
+        </form.Field>
+        <form.Field name="companyName">
+          {(field) => (
+            <SetupField
+              label="Company Name"
+              htmlFor="company-name"
+              field={field}
+            >
+              <InputField
+                id="company-name"
+                placeholder="Enter the company name..."
+                value={field.state.value ?? ""}
+                onChange={(event) => field.handleChange(event.target.value)}
+                onBlur={field.handleBlur}
+              />
+            </SetupField>
+          )}
+        </form.Field>
+      </div>
+
+      <form.Field name="primaryCodingLang">
+        {(field) => (
+          <SetupField
+            label="Primary Cofing Language"
+            htmlFor="primary-coding-lang"
+            field={field}
+          >
+            <CodingLanguageSelect
+              inputId="primary-coding-lang"
+              onPick={field.handleChange}
+              onBlur={field.handleBlur}
+            />
+          </SetupField>
+        )}
+      </form.Field>
+
+      <form.Subscribe
+        selector={(state) => [state.canSubmit, state.isSubmitting] as const}
+      >
+        {([canSubmit, isSubmitting]) => (
+          <ContinueButton
+            disabled={!canSubmit || isSubmitting}
+            busy={isSubmitting}
+          />
+        )}
+      </form.Subscribe>
+    </form>
+  );
+}

@@ -1,0 +1,40 @@
+import dayjs from "dayjs";
+import type { SessionMessage } from "@/hooks/sessions/sessionTypes";
+
+export const DETAILS_DATE_FORMAT = "MMM DD, YYYY [at] h:mm A";
+
+export function SessionDetailsHeader({
+  type,
+  firstMessage,
+}: {
+  type: string;
+  firstMessage: SessionMessage | undefined;
+}) {
+  const metadata = firstMessage?.metadata;
+  return (
+    <div className="flex items-center justify-between gap-4">
+      <div className="flex flex-col">
+        <h1
+          data-testid="session-kind"
+          className="bg-gradient-to-r from-purple-400 to-pink-400 bg-clip-text text-3xl font-bold text-transparent capitalize"
+        >
+          {type}
+        </h1>
+        {firstMessage?.timestamp ? (
+          <p className="text-sm text-gray-400">
+            {dayjs(firstMessage.timestamp).format(DETAILS_DATE_FORMAT)}
+          </p>
+        ) : null}
+      </div>
+      {metadata ? (
+        <div
+          data-testid="session-metadata"
+          className="flex flex-col rounded-lg bg-purple-500/30 px-3 py-2 text-sm text-white"
+        >
+          {metadata.job_title ? <span>{metadata.job_title}</span> : null}
+          {metadata.filename ? <span>{metadata.filename}</span> : null}
+        </div>
+      ) : null}
+    </div>
+  );
+}

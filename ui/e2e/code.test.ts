@@ -1,0 +1,185 @@
+import { readFile } from "node:fs/promises";
+import { expect, test, type Page, type Request } from "@playwright/test";
+import {
+  startCodeExecution,
+  type CodeExecutionFake,
+} from "./fakes/codeExecution";
+import { startAiService, type AiServiceFake } from "./fakes/aiService";
+import { signToken } from "./fakes/jwt";
+import { makeTestCertificate, type TestCertificate } from "./fakes/tls";
+import { openWindow } from "./support/fakeCore";
+
+// The Code tab of the live interview page in Chromium: Monaco from the page's own
+// bundle, and code runs against the code-execution fake on 127.0.0.1.
+
+test.use({ ignoreHTTPSErrors: true });
+
+let cert: TestCertificate;
+let interview: AiServiceFake;
+let execution: CodeExecutionFake;
+
+test.beforeAll(async () => {
+  cert = await makeTestCertificate();
+  interview = await startAiService({ role: "interview", tls: cert });
+  execution = await startCodeExecution({ tls: cert });
+});
+
+test.afterAll(async () => {
+  await interview?.close();
+  await execution?.close();
+  await cert?.dispose();
+});
+
+test.afterEach(() => {
+  expect(execution.violations()).toEqual([]);
+});
+
+const CODE = (name: string) =>
+  `Here you go:\n\`\`\`javascript\nconsole.log("${name}");\n\`\`\`\nRun it with node.`;
+
+async function openCodeTab(page: Page, requests: Request[] = []) {
+  page.on("request", (request) => requests.push(request));
+  await openWindow(page, "/interviewee/code-1/", {
+    windowLabel: "main",
+    session: {
+      userSession: {
+        idToken: signToken({ sub: "user-5" }),
+        refreshToken: "refresh",
+        userId: "user-5",
+      },
+    },
+    pageSettings: {
+      INTERVIEW_SERVICE_URL: interview.url,
+      CODE_EXECUTION_URL: execution.url,
+      CODE_EXECUTION_KEY: execution.key,
+    },
+  });
+  await page.getByRole("button", { name: "Start", exact: true }).click();
+  await expect(
+    page.getByRole("button", { name: "Stop", exact: true }),
+  ).toBeVisible();
+  await page.getByRole("tab", { name: "Code" }).click();
+}
+
+const editorText = (page: Page) =>
+  page.locator(".monaco-editor .view-lines").innerText();
+
+async function chooseLanguage(page: Page, name: string) {
+  await page.getByRole("combobox", { name: "Language" }).fill(name);
+  await page.keyboard.press("Enter");
+}
+
+test("the editor loads from the page's own files, workers included", async ({
+  page,
+}) => {
+  const requests: Request[] = [];
+  await openCodeTab(page, requests);
+  await expect(page.locator(".monaco-editor")).toBeVisible();
+  await expect.poll(() => editorText(page)).toContain("// No code yet");
+
+  interview.send({ type: "coding_ai_response", text: CODE("first") });
+  await expect.poll(() => editorText(page)).toContain('console.log("first");');
+  await expect.poll(() => page.workers().length).toBeGreaterThan(0);
+
+  const origin = new URL(page.url()).origin;
+  const services = [interview.url, execution.url].map((u) => new URL(u).origin);
+  const foreign = requests
+    .map((request) => request.url())
+    .filter((url) => !url.startsWith("blob:") && !url.startsWith("data:"))
+    .filter((url) => {
+      const at = new URL(url).origin;
+      return at !== origin && !services.includes(at);
+    });
+  expect(foreign).toEqual([]);
+  const own = requests.map((request) => request.url());
+  expect(own.some((url) => /\/assets\/CodeEditor-[\w-]+\.js$/.test(url))).toBe(
+    true,
+  );
+  expect(own.some((url) => /codicon-[\w-]+\.ttf$/.test(url))).toBe(true);
+  for (const worker of page.workers())
+    expect(
+      worker.url().startsWith(origin) || worker.url().startsWith("blob:"),
+    ).toBe(true);
+  await page.screenshot({ path: test.info().outputPath("code-tab.png") });
+});
+
+test("runs the code and shows stdout, then stderr alone; a failed run changes nothing", async ({
+  page,
+}) => {
+  await openCodeTab(page);
+  interview.send({ type: "coding_ai_response", text: CODE("hello") });
+  await expect.poll(() => editorText(page)).toContain("hello");
+
+  // No interview set-up in this page: no language is chosen until the user picks one.
+  await page.getByRole("button", { name: "Execute" }).click();
+  await page.waitForTimeout(200);
+  expect(execution.submissions()).toEqual([]);
+
+  await chooseLanguage(page, "JavaScript (Node.js 18");
+  await page.getByRole("button", { name: "Execute" }).click();
+  await expect(page.getByTestId("stdout")).toHaveText(
+    'ran 21 bytes: console.log("hello");',
+  );
+  await expect(page.getByTestId("stderr")).toHaveCount(0);
+  expect(execution.submissions()).toEqual([
+    { languageId: 93, sourceCode: 'console.log("hello");' },
+  ]);
+
+  execution.nextOutcomes(["stderr"]);
+  await page.getByRole("button", { name: "Execute" }).click();
+  await expect(page.getByTestId("stderr")).toHaveText(
+    'Error: console.log("hello");',
+  );
+  await expect(page.getByTestId("stderr")).toHaveCSS("color", /rgb|oklch|lab/);
+  await expect(page.getByTestId("stdout")).toHaveCount(0);
+
+  for (const outcome of ["error500", "invalid-base64"] as const) {
+    execution.nextOutcomes([outcome]);
+    const execute = page.getByRole("button", { name: "Execute" });
+    await execute.click();
+    await expect(execute).toBeEnabled();
+    await expect(page.getByTestId("stderr")).toHaveText(
+      'Error: console.log("hello");',
+    );
+  }
+});
+
+test("a hanging run keeps Execute disabled until it ends, and the key is never logged", async ({
+  page,
+}) => {
+  const logged: string[] = [];
+  page.on("console", (message) => logged.push(message.text()));
+  await openCodeTab(page);
+  interview.send({ type: "coding_ai_response", text: CODE("slow") });
+  await expect.poll(() => editorText(page)).toContain("slow");
+  await chooseLanguage(page, "Python (3.11");
+  execution.nextOutcomes(["hang", "error500"]);
+  const execute = page.getByRole("button", { name: "Execute" });
+  await execute.click();
+  await expect(execute).toBeDisabled();
+  expect(logged.join("\n")).not.toContain(execution.key);
+});
+
+test("copies and downloads the block's code under the entry's id", async ({
+  page,
+  context,
+}) => {
+  await context.grantPermissions(["clipboard-read", "clipboard-write"]);
+  await openCodeTab(page);
+  interview.send({ type: "coding_ai_response", text: CODE("saved") });
+  await expect.poll(() => editorText(page)).toContain("saved");
+
+  await page.getByRole("button", { name: "Copy code" }).click();
+  await expect
+    .poll(() => page.evaluate(() => navigator.clipboard.readText()))
+    .toBe('console.log("saved");');
+
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    page.getByRole("button", { name: "Download" }).click(),
+  ]);
+  expect(download.suggestedFilename()).toMatch(/^generated_code_\d+\.txt$/);
+  expect(await readFile((await download.path())!, "utf8")).toBe(
+    'console.log("saved");',
+  );
+});

@@ -1,0 +1,327 @@
+import { expect, type ConsoleMessage, type Page } from "@playwright/test";
+import type { LogEntry } from "./fakes/http";
+import type { RunningFakes } from "./fakes/start";
+import { calls, openWindow } from "./support/fakeCore";
+import { askedDialogs, openSignedIn, test } from "./setup.helpers";
+
+// Sign-in and sign-out against the fake identity provider (real SRP) and backends.
+
+test.use({ ignoreHTTPSErrors: true, viewport: { width: 950, height: 550 } });
+
+interface Logged {
+  service: string;
+  entry: LogEntry;
+}
+
+function clearLogs(fakes: RunningFakes) {
+  fakes.identity.server.clearLog();
+  fakes.backend.accountApi.clearLog();
+  fakes.backend.mainApi.clearLog();
+}
+
+/** Every request the fakes saw, in order, as "service operation-or-path". */
+function requests(fakes: RunningFakes): string[] {
+  const all: Logged[] = [
+    ...fakes.identity.log().map((entry) => ({ service: "identity", entry })),
+    ...fakes.backend.accountApi
+      .log()
+      .map((entry) => ({ service: "account", entry })),
+    ...fakes.backend.mainApi.log().map((entry) => ({ service: "main", entry })),
+  ];
+  return all
+    .filter(({ entry }) => entry.method !== "OPTIONS")
+    .sort((a, b) => a.entry.at.localeCompare(b.entry.at))
+    .map(({ service, entry }) =>
+      service === "identity"
+        ? `identity ${String(entry.operation)}${entry.challenge ? ` ${String(entry.challenge)}` : ""}`
+        : `${service} ${entry.method} ${entry.path}`,
+    );
+}
+
+async function storedSession(page: Page): Promise<unknown> {
+  return page.evaluate(() => {
+    const core = (
+      window as unknown as {
+        __fakeCore: {
+          state: {
+            stores: Map<number, { path: string; data: Map<string, unknown> }>;
+          };
+        };
+      }
+    ).__fakeCore;
+    for (const entry of core.state.stores.values())
+      if (entry.path === ".session") return entry.data.get("userSession");
+    return undefined;
+  });
+}
+
+function collectConsole(page: Page): string[] {
+  const lines: string[] = [];
+  page.on("console", (message: ConsoleMessage) => lines.push(message.text()));
+  return lines;
+}
+
+async function openSignIn(page: Page, fakes: RunningFakes) {
+  clearLogs(fakes);
+  const pageSettings = { ...fakes.info.env };
+  delete pageSettings.TAVIK_TEST_TLS_CERT;
+  await openWindow(page, "/auth/step1", { windowLabel: "auth", pageSettings });
+  await page.getByRole("button", { name: "Get Started" }).click();
+  await expect(page).toHaveURL(/\/auth\/step2\/?$/);
+}
+
+async function signIn(page: Page, email: string, password: string) {
+  await page.getByLabel("Email").fill(email);
+  await page.getByLabel("Password").fill(password);
+  await page.getByRole("button", { name: "Submit" }).click();
+}
+
+const seeded = (fakes: RunningFakes, email: string) => {
+  const user = fakes.info.users.find((u) => u.email === email);
+  if (!user) throw new Error(`no seeded user ${email}`);
+  return user;
+};
+
+test("a sign-in stores the session and switches to the main window", async ({
+  page,
+  fakes,
+}) => {
+  const lines = collectConsole(page);
+  const ada = seeded(fakes, "ada@example.test");
+  await openSignIn(page, fakes);
+  await expect(
+    page.getByRole("link", { name: fakes.info.supportEmail }),
+  ).toHaveAttribute("href", `mailto:${fakes.info.supportEmail}`);
+
+  await signIn(page, "Ada@Example.test", ada.password);
+
+  await expect.poll(() => calls(page, "go_to_main")).toHaveLength(1);
+  const session = (await storedSession(page)) as Record<string, unknown>;
+  expect(Object.keys(session)).toEqual([
+    "accessToken",
+    "expireAt",
+    "idToken",
+    "refreshToken",
+    "username",
+    "userId",
+    "workspaceId",
+  ]);
+  expect(session).toMatchObject({
+    username: "Ada@Example.test",
+    userId: "1001",
+    workspaceId: 41,
+  });
+  const idClaims = JSON.parse(
+    Buffer.from(String(session.idToken).split(".")[1], "base64url").toString(),
+  ) as { exp: number };
+  expect(session.expireAt).toBe(idClaims.exp);
+  expect(String(session.expireAt)).toHaveLength(10);
+
+  // The e-mail check comes first; the look-ups follow the sign-in, one after the other.
+  const sent = requests(fakes);
+  const signInStart = sent.indexOf("identity InitiateAuth");
+  expect(
+    sent
+      .slice(0, signInStart)
+      .every((r) => r === "main POST /api/v3/user/check"),
+  ).toBe(true);
+  expect(signInStart).toBeGreaterThan(0);
+  expect(sent.slice(signInStart)).toEqual([
+    "identity InitiateAuth",
+    "identity RespondToAuthChallenge PASSWORD_VERIFIER",
+    "account GET /api/v1/user-account/settings",
+    "main POST /api/v1/login",
+  ]);
+  for (const line of lines) {
+    for (const secret of [
+      ada.password,
+      session.idToken,
+      session.accessToken,
+      session.refreshToken,
+    ]) {
+      expect(line).not.toContain(String(secret));
+    }
+  }
+});
+
+test.describe("a failed sign-in stores nothing and keeps the form", () => {
+  const cases = [
+    {
+      name: "wrong password",
+      email: "ada@example.test",
+      password: "Wrong-password-1",
+      logged: "Login failed: Incorrect username or password.",
+    },
+    {
+      name: "no workspace",
+      email: "alan@example.test",
+      password: undefined,
+      logged: "Login failed: Failed to fetch user information",
+    },
+  ];
+  for (const { name, email, password, logged } of cases) {
+    test(name, async ({ page, fakes }) => {
+      const lines = collectConsole(page);
+      await openSignIn(page, fakes);
+      const typed = password ?? seeded(fakes, email).password;
+      await signIn(page, email, typed);
+
+      await expect.poll(() => lines).toContain(logged);
+      expect(await storedSession(page)).toBeUndefined();
+      expect(await calls(page, "go_to_main")).toEqual([]);
+      await expect(page).toHaveURL(/\/auth\/step2\/?$/);
+      await expect(page.getByLabel("Email")).toHaveValue(email);
+      await expect(page.getByLabel("Password")).toHaveValue(typed);
+      await expect(page.getByRole("button", { name: "Submit" })).toBeEnabled();
+      expect(lines.join("\n")).not.toContain(typed);
+    });
+  }
+});
+
+test("an SMS challenge leads to the code page, whose code completes the sign-in", async ({
+  page,
+  fakes,
+}) => {
+  const lines = collectConsole(page);
+  const grace = seeded(fakes, "grace@example.test");
+  await openSignIn(page, fakes);
+  await signIn(page, grace.email, grace.password);
+
+  await expect(page).toHaveURL(/\/auth\/step3\/?$/);
+  await expect(
+    page.getByRole("heading", { name: "Verify Your Account" }),
+  ).toBeVisible();
+  const verify = page.getByRole("button", { name: "Verify Code" });
+
+  await page.getByLabel("Digit 1").click();
+  await page.keyboard.type(grace.smsCode!.slice(0, 5));
+  await expect(page.getByText("Code must be 6 digits long")).toBeVisible();
+  await expect(verify).toBeDisabled();
+  await page.keyboard.type(grace.smsCode!.slice(5));
+  await expect(verify).toBeEnabled();
+  await verify.click();
+
+  await expect.poll(() => calls(page, "go_to_main")).toHaveLength(1);
+  expect(await storedSession(page)).toMatchObject({
+    username: grace.email,
+    userId: grace.userId,
+    workspaceId: 51,
+  });
+  expect(requests(fakes).filter((r) => r.startsWith("identity"))).toEqual([
+    "identity InitiateAuth",
+    "identity RespondToAuthChallenge PASSWORD_VERIFIER",
+    "identity RespondToAuthChallenge SMS_MFA",
+  ]);
+  expect(lines).toContain("code details: SMS_MFA");
+  expect(lines.join("\n")).not.toContain(grace.smsCode!);
+});
+
+test("'Resend' on the code page goes back to the sign-in form", async ({
+  page,
+  fakes,
+}) => {
+  const grace = seeded(fakes, "grace@example.test");
+  await openSignIn(page, fakes);
+  await signIn(page, grace.email, grace.password);
+  await expect(page).toHaveURL(/\/auth\/step3\/?$/);
+  await page.getByRole("button", { name: "Resend" }).click();
+  await expect(page).toHaveURL(/\/auth\/step2\/?$/);
+  await expect(page.getByLabel("Email")).toHaveValue("");
+});
+
+test("the e-mail check runs once, 800 ms after the last of two quick blurs", async ({
+  page,
+  fakes,
+}) => {
+  await openSignIn(page, fakes);
+  const email = page.getByLabel("Email");
+  const password = page.getByLabel("Password");
+  const checks = () =>
+    fakes.backend.mainApi
+      .log()
+      .filter(
+        (entry) =>
+          entry.path === "/api/v3/user/check" && entry.method === "POST",
+      );
+
+  await email.fill("nobody@example.test");
+  await password.focus();
+  await page.waitForTimeout(300);
+  await email.focus();
+  await password.focus();
+  const lastBlur = Date.now();
+
+  await expect.poll(() => checks().length).toBe(1);
+  expect(Date.parse(checks()[0].at) - lastBlur).toBeGreaterThanOrEqual(750);
+  await page.waitForTimeout(1000);
+  expect(checks()).toHaveLength(1);
+  expect(checks()[0].authorization).toBe("none");
+
+  // An address without an account shows the service's message and cannot be sent.
+  await expect(page.getByText("User does not exist")).toBeVisible();
+  await password.fill("long-enough");
+  await page.getByRole("button", { name: "Submit" }).click({ force: true });
+  await page.waitForTimeout(300);
+  expect(fakes.identity.log()).toEqual([]);
+});
+
+test("a malformed address shows 'Invalid input' and leaving the field still checks it", async ({
+  page,
+  fakes,
+}) => {
+  await openSignIn(page, fakes);
+  await page.getByLabel("Email").fill("not-an-address");
+  await page.getByLabel("Password").focus();
+  await expect(page.getByText("Invalid input")).toBeVisible();
+  await expect
+    .poll(
+      () =>
+        fakes.backend.mainApi.log().filter((e) => e.method === "POST").length,
+    )
+    .toBe(1);
+});
+
+test.describe("sign-out from the profile page", () => {
+  for (const answer of [true, false]) {
+    test(`answering ${answer ? "yes" : "no"}`, async ({ page, fakes }) => {
+      await openSignedIn(page, fakes, "/profile", { dialogAnswer: answer });
+      await page.getByRole("button", { name: "Sign out" }).click();
+      await expect.poll(() => askedDialogs(page)).toHaveLength(1);
+      expect((await askedDialogs(page))[0]).toEqual({
+        message: "Are you sure you want logout?",
+        title: "Logout",
+        kind: "warning",
+        okLabel: "Logout",
+      });
+      if (answer) {
+        await expect.poll(() => calls(page, "go_to_auth")).toHaveLength(1);
+        expect(await storedSession(page)).toBeUndefined();
+      } else {
+        await page.waitForTimeout(300);
+        expect(await calls(page, "go_to_auth")).toEqual([]);
+        expect(await storedSession(page)).toBeDefined();
+        await expect(page).toHaveURL(/\/profile\/?$/);
+      }
+    });
+  }
+});
+
+test.describe("screenshots of the sign-in pages", () => {
+  for (const path of [
+    "/auth/step1",
+    "/auth/step2",
+    "/auth/step3",
+    "/auth/mac",
+  ]) {
+    test(path, async ({ page, fakes }, testInfo) => {
+      const pageSettings = { ...fakes.info.env };
+      delete pageSettings.TAVIK_TEST_TLS_CERT;
+      await openWindow(page, path, { windowLabel: "auth", pageSettings });
+      await expect(page.getByRole("heading", { level: 1 })).toBeVisible();
+      await page.waitForTimeout(700);
+      await page.screenshot({
+        path: testInfo.outputPath(`${path.split("/").at(-1)}.png`),
+      });
+    });
+  }
+});

@@ -1,0 +1,28 @@
+import { useCallback, useState } from "react";
+import { invoke } from "@/shell";
+
+/** The answer of screenshot_all: a PNG in base64 and its time in milliseconds. */
+export interface ScreenCapture {
+  data: string;
+  timestamp: number;
+}
+
+/** Takes screenshots through the core and keeps the session's captures, newest first. */
+export function useScreenshot() {
+  const [shotHistory, setShotHistory] = useState<ScreenCapture[]>([]);
+
+  const takeScreenShot = useCallback(async (): Promise<
+    ScreenCapture | undefined
+  > => {
+    try {
+      const shot = await invoke<ScreenCapture>("screenshot_all", {});
+      setShotHistory((current) => [shot, ...current]);
+      return shot;
+    } catch (error) {
+      console.error(error);
+      return undefined;
+    }
+  }, []);
+
+  return { takeScreenShot, shotHistory };
+}

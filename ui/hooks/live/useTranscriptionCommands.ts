@@ -1,0 +1,160 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { useQuery } from "@tanstack/react-query";
+import { Channel, invoke } from "@/shell";
+import {
+  EMPTY_TRANSCRIPTION,
+  applyTranscriptionEvent,
+  type FinalTranscriptionEvent,
+  type TranscriptEntry,
+  type TranscriptionEvent,
+  type TranscriptionState,
+} from "./transcription.types";
+
+export type TranscriptionSource = "audio" | "mic";
+
+const SOURCES = {
+  audio: {
+    listKey: "audio-devices",
+    listCommand: "list_audios",
+    defaultKey: "default-audio-device",
+    defaultCommand: "default_audio",
+    startCommand: "start_audio_transcription",
+  },
+  mic: {
+    listKey: "mic-devices",
+    listCommand: "list_mics",
+    defaultKey: "default-mic-device",
+    defaultCommand: "default_mic",
+    startCommand: "start_mic_transcription",
+  },
+} as const;
+
+export interface TranscriptionOptions {
+  /**
+   * Called for every final from the channel's message handler, once each and in the
+   * order the core sent them (a render-time effect would merge finals of one batch).
+   */
+  onFinal?: (message: FinalTranscriptionEvent) => void;
+}
+
+/** Device queries, the start and stop commands and the transcript of one sound source. */
+export function useTranscriptionCommands(
+  source: TranscriptionSource,
+  options: TranscriptionOptions = {},
+) {
+  const names = SOURCES[source];
+  const devices = useQuery({
+    queryKey: [names.listKey],
+    queryFn: () => invoke<string[]>(names.listCommand, {}),
+  });
+  const defaultDevice = useQuery({
+    queryKey: [names.defaultKey],
+    queryFn: () => invoke<string | null>(names.defaultCommand, {}),
+  });
+
+  const [state, setState] = useState<TranscriptionState>(EMPTY_TRANSCRIPTION);
+  const channel = useRef<Channel<TranscriptionEvent> | null>(null);
+  const mounted = useRef(true);
+  const onFinal = useRef(options.onFinal);
+  useEffect(() => {
+    onFinal.current = options.onFinal;
+  });
+
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      // The page is gone: its channel's later messages are dropped.
+      mounted.current = false;
+      channel.current?.close();
+      channel.current = null;
+    };
+  }, []);
+
+  const handle = useCallback((message: TranscriptionEvent) => {
+    console.log(message);
+    if (!mounted.current) return;
+    setState((current) => applyTranscriptionEvent(current, message));
+    if (message.event === "final") onFinal.current?.(message);
+  }, []);
+
+  const start = useCallback(
+    async (deviceName?: string) => {
+      const created = new Channel<TranscriptionEvent>(handle);
+      channel.current = created;
+      const args: Record<string, unknown> = { onEvent: created };
+      if (deviceName !== undefined) args.deviceName = deviceName;
+      try {
+        await invoke(names.startCommand, args);
+      } catch (error) {
+        console.error(error);
+      }
+    },
+    [handle, names.startCommand],
+  );
+
+  const stop = useCallback(async () => {
+    try {
+      await invoke("stop_transcription", {});
+    } catch (error) {
+      console.error(error);
+    }
+  }, []);
+
+  const updateHistory = useCallback((entry: TranscriptEntry) => {
+    setState((current) => ({
+      ...current,
+      history: [...current.history, entry],
+    }));
+  }, []);
+
+  return {
+    devices: devices.data,
+    devicesErr: devices.error,
+    devicesLoading: devices.isLoading,
+    defaultDevice: defaultDevice.data,
+    defaultDeviceErr: defaultDevice.error,
+    defaultDeviceLoading: defaultDevice.isLoading,
+    start,
+    stop,
+    ...state,
+    updateHistory,
+  };
+}
+
+/** The system sound's transcription (loopback of the default output device). */
+export function useAudioCommands(options?: TranscriptionOptions) {
+  const t = useTranscriptionCommands("audio", options);
+  return {
+    audioDevices: t.devices,
+    audioDevicesErr: t.devicesErr,
+    audioDevicesLoading: t.devicesLoading,
+    defaultAudioDevice: t.defaultDevice,
+    defaultAudioDeviceErr: t.defaultDeviceErr,
+    defaultAudioDeviceLoading: t.defaultDeviceLoading,
+    startAudioTranscription: t.start,
+    stopAudioTranscription: t.stop,
+    latestTranscription: t.latestTranscription,
+    latestFinalTranscription: t.latestFinalTranscription,
+    history: t.history,
+    updateHistory: t.updateHistory,
+  };
+}
+
+/** The default microphone's transcription. */
+export function useMicCommands(options?: TranscriptionOptions) {
+  const t = useTranscriptionCommands("mic", options);
+  return {
+    micDevices: t.devices,
+    micDevicesErr: t.devicesErr,
+    micDevicesLoading: t.devicesLoading,
+    defaultMicDevice: t.defaultDevice,
+    defaultMicDeviceErr: t.defaultDeviceErr,
+    defaultMicDeviceLoading: t.defaultDeviceLoading,
+    startMicTranscription: t.start,
+    stopMicTranscription: t.stop,
+    latestTranscription: t.latestTranscription,
+    latestFinalTranscription: t.latestFinalTranscription,
+    history: t.history,
+    updateHistory: t.updateHistory,
+  };
+}

@@ -1,0 +1,172 @@
+import { render } from "@testing-library/react";
+import { renderToStaticMarkup } from "react-dom/server";
+import { describe, expect, it } from "vitest";
+import { AiMessage } from "@/components/answer/AiMessage";
+import { Markdown } from "@/components/answer/Markdown";
+import { MarkdownBlockCache } from "@/components/answer/MarkdownBlockCache";
+import { MessageBubble } from "@/components/answer/MessageBubble";
+import { renderMarkdown } from "@/components/answer/renderMarkdown";
+
+function draw(content: string): HTMLElement {
+  return render(<Markdown content={content} />).container;
+}
+
+describe("Markdown", () => {
+  it("removes scripts, event handlers and script links, and keeps the rest", () => {
+    const view = draw(
+      [
+        "Before <script>window.hacked = 1</script> after",
+        "",
+        '<img src="x.png" onerror="window.hacked = 2"> <b>bold</b><br>',
+        "",
+        "[click](javascript:alert(1)) and [site](https://example.test/a)",
+        "",
+        "<iframe src='https://example.test'></iframe><style>p{}</style>",
+      ].join("\n"),
+    );
+    expect(view.querySelector("script, iframe, style")).toBeNull();
+    expect(view.innerHTML).not.toMatch(/onerror|hacked = 2/);
+    expect(view.querySelector("img")).toHaveAttribute("src", "x.png");
+    expect(view.querySelector("b")).toHaveTextContent("bold");
+    expect(view.querySelector("br")).not.toBeNull();
+    const links = view.querySelectorAll("a");
+    // React leaves an emptied address out altogether.
+    expect(links[0].getAttribute("href") ?? "").toBe("");
+    expect(links[1]).toHaveAttribute("href", "https://example.test/a");
+    expect(view).toHaveTextContent("Before after");
+  });
+
+  it("slugs repeated headings and wraps each in a link to itself", () => {
+    const view = draw(
+      '# Two Sums!\n\ntext\n\n## Two sums\n\n### Two Sums\n\n<h2 id="mine">Own</h2>',
+    );
+    const headings = [...view.querySelectorAll("h1, h2, h3")];
+    expect(headings.map((h) => h.id)).toEqual([
+      "two-sums",
+      "two-sums-1",
+      "two-sums-2",
+      "user-content-mine",
+    ]);
+    for (const heading of headings) {
+      expect(heading.firstElementChild?.tagName).toBe("A");
+      expect(heading.firstElementChild).toHaveAttribute(
+        "href",
+        `#${heading.id}`,
+      );
+    }
+  });
+
+  it.each([
+    ["a known language", "```js\nconst a = 1;\n```", "hljs", true],
+    ["a language outside the set", "```brainfudge\n+++\n```", "hljs", false],
+    ["no language", "```\nconst a = 1;\n```", null, false],
+    [
+      "a no-highlight mark",
+      '<pre><code class="nohighlight">const a = 1;</code></pre>',
+      null,
+      false,
+    ],
+  ])("fenced code with %s", (_, content, blockClass, tokens) => {
+    const code = draw(content).querySelector("pre > code");
+    expect(code).not.toBeNull();
+    if (blockClass) expect(code).toHaveClass(blockClass);
+    else expect(code).not.toHaveClass("hljs");
+    expect(code!.querySelector("[class^='hljs-']") !== null).toBe(tokens);
+  });
+
+  it("parses plain CommonMark: pipe tables and strike-through stay text", () => {
+    const view = draw("| a | b |\n|---|---|\n| 1 | 2 |\n\n~~gone~~ www.x.test");
+    expect(view.querySelector("table, del")).toBeNull();
+    expect(view.querySelector("a")).toBeNull();
+    expect(view).toHaveTextContent("| a | b |");
+  });
+
+  it("draws an HTML table the schema allows", () => {
+    const view = draw("<table><tr><td>cell</td></tr></table>");
+    expect(view.querySelector("td")).toHaveTextContent("cell");
+  });
+});
+
+// A long answer is parsed piece by piece; it must draw exactly as one parse would.
+const DOCUMENTS: Record<string, string> = {
+  "loose list": "1. one\n\n2. two\n\n- a\n\n  still a\n\n- b\n\nafter",
+  "fence with blank lines":
+    "intro\n\n```python\ndef f():\n\n    return 1\n\n# not a heading\n```\n\ntail",
+  "tilde fence and unclosed fence":
+    "~~~\na\n\n~~~~\nx\n\n```js\nopen\n\nstill open",
+  "headings across pieces":
+    "# Step\n\nx\n\n## Step\n\ny\n\n# Step\n\n## Step 2\n\n# Step-1",
+  "html across blank lines":
+    "para\n\n<details>\n\n**inside**\n\n</details>\n\nend",
+  "inline code holding a tag": "use `<div>` here\n\n# After\n\ntext",
+  "link definition later": "[x][ref]\n\ntext\n\n[ref]: https://example.test",
+  "indented code": "text\n\n    code\n\n    more code\n\nafter",
+  "blockquote and setext": "> quote\n\nnext\n===\n\n---\n\nz",
+};
+
+describe("MarkdownBlockCache", () => {
+  const whole = (content: string) =>
+    renderToStaticMarkup(renderMarkdown(content).element);
+  const pieced = (cache: MarkdownBlockCache, content: string) =>
+    renderToStaticMarkup(<>{cache.render(content)}</>);
+  // Pieces drop the line feed that one parse puts between two top-level elements.
+  const normal = (html: string) => html.replace(/>\n</g, "><");
+
+  it.each(Object.entries(DOCUMENTS))(
+    "%s draws as one parse, at every length while it streams",
+    (_, content) => {
+      const cache = new MarkdownBlockCache();
+      for (let end = 1; end <= content.length; end += 3) {
+        const prefix = content.slice(0, end);
+        expect(normal(pieced(cache, prefix))).toBe(normal(whole(prefix)));
+      }
+      expect(normal(pieced(cache, content))).toBe(normal(whole(content)));
+    },
+  );
+
+  it("keeps finished pieces and parses only the changed tail", () => {
+    const cache = new MarkdownBlockCache();
+    const first = cache.render("# A\n\npara one\n\npara tw");
+    const second = cache.render("# A\n\npara one\n\npara two");
+    expect(second[0]).toBe(first[0]);
+    expect(second[1]).toBe(first[1]);
+    expect(second[2]).not.toBe(first[2]);
+  });
+});
+
+describe("bubbles", () => {
+  it("MessageBubble shows the caption box above the text, and the local time", () => {
+    const at = new Date(2026, 0, 2, 3, 4).getTime();
+    const { container, getByTestId, rerender } = render(
+      <MessageBubble text="the *text*" caption="screen shot" timestamp={at} />,
+    );
+    const caption = getByTestId("bubble-caption");
+    expect(caption).toHaveTextContent("screen shot");
+    expect(
+      caption.compareDocumentPosition(container.querySelector("em")!) &
+        Node.DOCUMENT_POSITION_FOLLOWING,
+    ).toBeTruthy();
+    expect(container.querySelector(".chat-footer")).toHaveTextContent(
+      "2026-01-02 03:04",
+    );
+    rerender(<MessageBubble text="plain" />);
+    expect(container.querySelector("[data-testid=bubble-caption]")).toBeNull();
+    expect(container.querySelector(".chat-footer")?.textContent).toMatch(
+      /^\d{4}-\d\d-\d\d \d\d:\d\d$/,
+    );
+  });
+
+  it("AiMessage has a footer only with a date, and stands at the end when asked", () => {
+    const { container, rerender } = render(<AiMessage text="**hi**" />);
+    expect(container.querySelector(".chat")).toHaveClass("chat-start");
+    expect(container.querySelector(".chat-footer")).toBeNull();
+    expect(container.querySelector("strong")).toHaveTextContent("hi");
+    rerender(
+      <AiMessage text="hi" date={new Date(2026, 4, 6, 7, 8)} direction="end" />,
+    );
+    expect(container.querySelector(".chat")).toHaveClass("chat-end");
+    expect(container.querySelector(".chat-footer")).toHaveTextContent(
+      "2026-05-06 07:08",
+    );
+  });
+});

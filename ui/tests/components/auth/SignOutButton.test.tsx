@@ -1,0 +1,80 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { SignOutButton } from "@/components/auth/SignOutButton";
+import { SESSION_KEY, SessionService } from "@/services/session.service";
+import { ask } from "@/shell";
+import { useSessionStore } from "@/stores/session.store";
+import { fakeShell } from "../../support/fakeShell";
+
+const record = { idToken: "id", refreshToken: "r", userId: "9" };
+
+function renderButton() {
+  render(
+    <QueryClientProvider client={new QueryClient()}>
+      <SignOutButton />
+    </QueryClientProvider>,
+  );
+  return screen.getByRole("button", { name: "Sign out" });
+}
+
+const flow = () =>
+  fakeShell.calls
+    .map((call) => call.cmd)
+    .filter((cmd) => !cmd.startsWith("plugin:store|get"));
+
+beforeEach(async () => {
+  await SessionService.open();
+  fakeShell.stores.set(".session", new Map([[SESSION_KEY, record]]));
+  useSessionStore.setState({ session: record });
+  fakeShell.calls = [];
+});
+
+describe("SignOutButton", () => {
+  it("asks first, then deletes the record and switches to the auth window", async () => {
+    vi.mocked(ask).mockResolvedValueOnce(true);
+    fireEvent.click(renderButton());
+
+    await waitFor(() =>
+      expect(fakeShell.commands("go_to_auth")).toHaveLength(1),
+    );
+    expect(ask).toHaveBeenCalledWith("Are you sure you want logout?", {
+      title: "Logout",
+      kind: "warning",
+      okLabel: "Logout",
+    });
+    expect(flow()).toEqual([
+      "plugin:store|delete",
+      "plugin:store|save",
+      "go_to_auth",
+    ]);
+    expect(fakeShell.stores.get(".session")?.has(SESSION_KEY)).toBe(false);
+    expect(useSessionStore.getState().session).toBeUndefined();
+  });
+
+  it("does nothing when the user declines", async () => {
+    vi.mocked(ask).mockResolvedValueOnce(false);
+    fireEvent.click(renderButton());
+    await waitFor(() => expect(ask).toHaveBeenCalled());
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(flow()).toEqual([]);
+    expect(useSessionStore.getState().session).toEqual(record);
+  });
+
+  it("stops before switching windows when the record cannot be deleted", async () => {
+    const error = vi
+      .spyOn(console, "error")
+      .mockImplementation(() => undefined);
+    vi.mocked(ask).mockResolvedValueOnce(true);
+    vi.spyOn(SessionService, "clearSession").mockRejectedValue("store locked");
+    fireEvent.click(renderButton());
+
+    await waitFor(() =>
+      expect(error).toHaveBeenCalledWith(
+        "Failed to clear the session:",
+        "store locked",
+      ),
+    );
+    expect(fakeShell.commands("go_to_auth")).toEqual([]);
+  });
+});
