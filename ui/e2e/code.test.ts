@@ -13,6 +13,8 @@ import { openWindow } from "./support/fakeCore";
 // bundle, and code runs against the code-execution fake on 127.0.0.1.
 
 test.use({ ignoreHTTPSErrors: true });
+// Monaco is a few megabytes of script: give it time on a busy machine.
+test.setTimeout(90_000);
 
 let cert: TestCertificate;
 let interview: AiServiceFake;
@@ -62,7 +64,11 @@ async function openCodeTab(page: Page, requests: Request[] = []) {
 }
 
 const editorText = (page: Page) =>
-  page.locator(".monaco-editor .view-lines").innerText();
+  page
+    .locator(".monaco-editor .view-lines")
+    .innerText({ timeout: 30_000 })
+    // Monaco draws spaces as no-break spaces.
+    .then((text) => text.replace(/\u00a0/g, " "));
 
 async function chooseLanguage(page: Page, name: string) {
   await page.getByRole("combobox", { name: "Language" }).fill(name);
@@ -74,12 +80,23 @@ test("the editor loads from the page's own files, workers included", async ({
 }) => {
   const requests: Request[] = [];
   await openCodeTab(page, requests);
-  await expect(page.locator(".monaco-editor")).toBeVisible();
-  await expect.poll(() => editorText(page)).toContain("// No code yet");
+  await expect(page.locator(".monaco-editor")).toBeVisible({ timeout: 30_000 });
+  await expect
+    .poll(() => editorText(page), { timeout: 30_000 })
+    .toContain("// No code yet");
 
   interview.send({ type: "coding_ai_response", text: CODE("first") });
-  await expect.poll(() => editorText(page)).toContain('console.log("first");');
+  await expect
+    .poll(() => editorText(page), { timeout: 30_000 })
+    .toContain('console.log("first");');
   await expect.poll(() => page.workers().length).toBeGreaterThan(0);
+
+  // The icon font loads when a glyph first needs it; ask for it as a glyph would.
+  expect(
+    await page.evaluate(
+      async () => (await document.fonts.load("16px codicon")).length,
+    ),
+  ).toBe(1);
 
   const origin = new URL(page.url()).origin;
   const services = [interview.url, execution.url].map((u) => new URL(u).origin);
@@ -108,7 +125,9 @@ test("runs the code and shows stdout, then stderr alone; a failed run changes no
 }) => {
   await openCodeTab(page);
   interview.send({ type: "coding_ai_response", text: CODE("hello") });
-  await expect.poll(() => editorText(page)).toContain("hello");
+  await expect
+    .poll(() => editorText(page), { timeout: 30_000 })
+    .toContain("hello");
 
   // No interview set-up in this page: no language is chosen until the user picks one.
   await page.getByRole("button", { name: "Execute" }).click();
@@ -151,7 +170,9 @@ test("a hanging run keeps Execute disabled until it ends, and the key is never l
   page.on("console", (message) => logged.push(message.text()));
   await openCodeTab(page);
   interview.send({ type: "coding_ai_response", text: CODE("slow") });
-  await expect.poll(() => editorText(page)).toContain("slow");
+  await expect
+    .poll(() => editorText(page), { timeout: 30_000 })
+    .toContain("slow");
   await chooseLanguage(page, "Python (3.11");
   execution.nextOutcomes(["hang", "error500"]);
   const execute = page.getByRole("button", { name: "Execute" });
@@ -167,7 +188,9 @@ test("copies and downloads the block's code under the entry's id", async ({
   await context.grantPermissions(["clipboard-read", "clipboard-write"]);
   await openCodeTab(page);
   interview.send({ type: "coding_ai_response", text: CODE("saved") });
-  await expect.poll(() => editorText(page)).toContain("saved");
+  await expect
+    .poll(() => editorText(page), { timeout: 30_000 })
+    .toContain("saved");
 
   await page.getByRole("button", { name: "Copy code" }).click();
   await expect

@@ -1,13 +1,12 @@
-import { expect, type Page } from "@playwright/test";
-import { openSignedIn, test } from "./setup.helpers";
+import type { Page } from "@playwright/test";
+import { expect, openSignedIn, test } from "./setup.helpers";
 
 // The session history and the details of both kinds, against the fake AI services'
 // generated history of 95 sessions per kind (one every seven hours, newest first).
 
+// Each worker starts the fake services first; CI machines may be slow.
+test.describe.configure({ timeout: 90_000 });
 test.use({ ignoreHTTPSErrors: true, timezoneId: "UTC" });
-
-// A page's first visit loads its chunk, which takes a while on a busy machine.
-const firstLoad = { timeout: 20_000 };
 
 const pager = (page: Page) =>
   page.getByRole("navigation", { name: "Session pages" });
@@ -34,7 +33,7 @@ test("pages through 95 interview sessions ten at a time", async ({
   const interview = sessions("interview");
   const user = await openSignedIn(page, fakes, "/sessions");
   const rows = page.getByRole("button", { name: /Interviewee Session/ });
-  await expect(rows).toHaveCount(10, firstLoad);
+  await expect(rows).toHaveCount(10);
   await expect(rows.first()).toContainText("2026-11-30 18:00");
   await expectPage(page, 1, [1, 2, 3, 4, 5]);
   await expect(
@@ -120,10 +119,7 @@ test("opens the details of both kinds from their own service", async ({
     .first()
     .click();
   await expect(page).toHaveURL(/\/sessions\/iv-0001\/?\?type=Interviewee$/);
-  await expect(page.getByTestId("session-kind")).toHaveText(
-    "Interviewee",
-    firstLoad,
-  );
+  await expect(page.getByTestId("session-kind")).toHaveText("Interviewee");
   await expect(page.getByText("Nov 30, 2026 at 6:00 PM")).toBeVisible();
   await expect(page.getByTestId("session-metadata")).toHaveText(
     /Backend Developer 1\s*cv\.pdf/,
@@ -168,7 +164,7 @@ test("details without a type come from the interview service with an empty kind"
     body: { messages: [] },
   });
   await openSignedIn(page, fakes, "/sessions/iv-empty");
-  await expect(page.getByTestId("session-kind")).toHaveText("", firstLoad);
+  await expect(page.getByTestId("session-kind")).toHaveText("");
   await expect(page.getByTestId("session-metadata")).toHaveCount(0);
   expect(interview.received().at(-1)?.query).toEqual([
     ["session_id", "iv-empty"],

@@ -1,4 +1,8 @@
-import { test as base, type Page } from "@playwright/test";
+import {
+  expect as baseExpect,
+  test as base,
+  type Page,
+} from "@playwright/test";
 import {
   aiSessionControl,
   receivedAiSessionRequests,
@@ -10,6 +14,9 @@ import { openWindow } from "./support/fakeCore";
 
 // Shared by the set-up, history and home browser tests: the fake services run in the
 // test worker itself, so their session hooks are called directly.
+
+// Pages load their chunks on first visit, which takes a while on a busy machine.
+export const expect = baseExpect.configure({ timeout: 15_000 });
 
 export const test = base.extend<
   { sessions: (role: AiRole) => SessionsFake },

@@ -1,9 +1,10 @@
-import { expect } from "@playwright/test";
 import { calls } from "./support/fakeCore";
-import { openSignedIn, test } from "./setup.helpers";
+import { expect, openSignedIn, test } from "./setup.helpers";
 
 // The two set-up forms against the fake AI services, through to the live pages.
 
+// Each worker starts the fake services first; CI machines may be slow.
+test.describe.configure({ timeout: 90_000 });
 test.use({ ignoreHTTPSErrors: true });
 
 const cv = {

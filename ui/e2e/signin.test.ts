@@ -7,6 +7,10 @@ import { askedDialogs, openSignedIn, test } from "./setup.helpers";
 // Sign-in and sign-out against the fake identity provider (real SRP) and backends.
 
 test.use({ ignoreHTTPSErrors: true, viewport: { width: 950, height: 550 } });
+// The secure-remote-password exchange is slow in the page's JavaScript, and the
+// identity library waits between its retries of a refused answer.
+test.describe.configure({ timeout: 90_000 });
+const SIGN_IN = { timeout: 45_000 };
 
 interface Logged {
   service: string;
@@ -95,7 +99,7 @@ test("a sign-in stores the session and switches to the main window", async ({
 
   await signIn(page, "Ada@Example.test", ada.password);
 
-  await expect.poll(() => calls(page, "go_to_main")).toHaveLength(1);
+  await expect.poll(() => calls(page, "go_to_main"), SIGN_IN).toHaveLength(1);
   const session = (await storedSession(page)) as Record<string, unknown>;
   expect(Object.keys(session)).toEqual([
     "accessToken",
@@ -166,7 +170,7 @@ test.describe("a failed sign-in stores nothing and keeps the form", () => {
       const typed = password ?? seeded(fakes, email).password;
       await signIn(page, email, typed);
 
-      await expect.poll(() => lines).toContain(logged);
+      await expect.poll(() => lines, SIGN_IN).toContain(logged);
       expect(await storedSession(page)).toBeUndefined();
       expect(await calls(page, "go_to_main")).toEqual([]);
       await expect(page).toHaveURL(/\/auth\/step2\/?$/);
@@ -187,7 +191,7 @@ test("an SMS challenge leads to the code page, whose code completes the sign-in"
   await openSignIn(page, fakes);
   await signIn(page, grace.email, grace.password);
 
-  await expect(page).toHaveURL(/\/auth\/step3\/?$/);
+  await expect(page).toHaveURL(/\/auth\/step3\/?$/, SIGN_IN);
   await expect(
     page.getByRole("heading", { name: "Verify Your Account" }),
   ).toBeVisible();
@@ -201,7 +205,7 @@ test("an SMS challenge leads to the code page, whose code completes the sign-in"
   await expect(verify).toBeEnabled();
   await verify.click();
 
-  await expect.poll(() => calls(page, "go_to_main")).toHaveLength(1);
+  await expect.poll(() => calls(page, "go_to_main"), SIGN_IN).toHaveLength(1);
   expect(await storedSession(page)).toMatchObject({
     username: grace.email,
     userId: grace.userId,
@@ -223,7 +227,7 @@ test("'Resend' on the code page goes back to the sign-in form", async ({
   const grace = seeded(fakes, "grace@example.test");
   await openSignIn(page, fakes);
   await signIn(page, grace.email, grace.password);
-  await expect(page).toHaveURL(/\/auth\/step3\/?$/);
+  await expect(page).toHaveURL(/\/auth\/step3\/?$/, SIGN_IN);
   await page.getByRole("button", { name: "Resend" }).click();
   await expect(page).toHaveURL(/\/auth\/step2\/?$/);
   await expect(page.getByLabel("Email")).toHaveValue("");
@@ -235,7 +239,6 @@ test("the e-mail check runs once, 800 ms after the last of two quick blurs", asy
 }) => {
   await openSignIn(page, fakes);
   const email = page.getByLabel("Email");
-  const password = page.getByLabel("Password");
   const checks = () =>
     fakes.backend.mainApi
       .log()
@@ -245,11 +248,16 @@ test("the e-mail check runs once, 800 ms after the last of two quick blurs", asy
       );
 
   await email.fill("nobody@example.test");
-  await password.focus();
-  await page.waitForTimeout(300);
-  await email.focus();
-  await password.focus();
-  const lastBlur = Date.now();
+  // Both blurs happen in the page, so the 300 ms between them are not stretched by
+  // the test's round trips.
+  const lastBlur = await page.evaluate(async () => {
+    const field = (id: string) => document.getElementById(id) as HTMLElement;
+    field("password").focus();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    field("email").focus();
+    field("password").focus();
+    return Date.now();
+  });
 
   await expect.poll(() => checks().length).toBe(1);
   expect(Date.parse(checks()[0].at) - lastBlur).toBeGreaterThanOrEqual(750);
@@ -259,7 +267,7 @@ test("the e-mail check runs once, 800 ms after the last of two quick blurs", asy
 
   // An address without an account shows the service's message and cannot be sent.
   await expect(page.getByText("User does not exist")).toBeVisible();
-  await password.fill("long-enough");
+  await page.getByLabel("Password").fill("long-enough");
   await page.getByRole("button", { name: "Submit" }).click({ force: true });
   await page.waitForTimeout(300);
   expect(fakes.identity.log()).toEqual([]);
@@ -307,17 +315,20 @@ test.describe("sign-out from the profile page", () => {
 });
 
 test.describe("screenshots of the sign-in pages", () => {
-  for (const path of [
-    "/auth/step1",
-    "/auth/step2",
-    "/auth/step3",
-    "/auth/mac",
-  ]) {
+  const pages = [
+    ["/auth/step1", "Welcome to Tavik AI"],
+    ["/auth/step2", "Tavik AI"],
+    ["/auth/step3", "Verify Your Account"],
+    ["/auth/mac", "Welcome to Tavik AI"],
+  ];
+  for (const [path, heading] of pages) {
     test(path, async ({ page, fakes }, testInfo) => {
       const pageSettings = { ...fakes.info.env };
       delete pageSettings.TAVIK_TEST_TLS_CERT;
       await openWindow(page, path, { windowLabel: "auth", pageSettings });
-      await expect(page.getByRole("heading", { level: 1 })).toBeVisible();
+      await expect(
+        page.getByRole("heading", { name: heading, exact: true }),
+      ).toBeVisible();
       await page.waitForTimeout(700);
       await page.screenshot({
         path: testInfo.outputPath(`${path.split("/").at(-1)}.png`),

@@ -7,6 +7,12 @@ import rehypeSanitize from "rehype-sanitize";
 import rehypeSlug from "rehype-slug";
 import { continueHeadingIds, markUnnamedHeadings } from "./headingIds";
 
+// One highlighter for every answer: rehype-highlight builds a fresh highlight.js instance
+// per use, which compiles each language's grammar again on its first block. Shared, the
+// grammars are compiled once per page.
+const highlightCode = rehypeHighlight();
+const sharedHighlight = () => highlightCode;
+
 export interface RenderedBlock {
   element: ReactElement;
   /** Texts of the headings that got a generated id, in order. */
@@ -32,7 +38,7 @@ export function renderMarkdown(
     rehypeSlug,
     [continueHeadingIds, { earlier: earlierHeadings, named: headings }],
     [rehypeAutolinkHeadings, { behavior: "wrap" }],
-    rehypeHighlight,
+    sharedHighlight,
   ];
   // react-markdown's synchronous component is a plain function of its options; called
   // here, its result can be kept and handed to React again unchanged.

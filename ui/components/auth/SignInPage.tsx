@@ -69,9 +69,9 @@ export function SignInPage() {
 
   return (
     <AuthColumn>
-      <h1 className="text-3xl font-bold">
+      <h2 className="text-3xl font-bold">
         <BrandName />
-      </h1>
+      </h2>
       <p className="mt-1 text-xl">Welcome Back</p>
       <p className="mt-1 mb-4 text-sm font-semibold text-white/60">
         Sign in to continue to your account

@@ -51,7 +51,7 @@ export function VerificationPage() {
       <div className="mb-3 flex size-16 items-center justify-center rounded-full bg-linear-to-r from-green-500 to-blue-500">
         <HiCheckBadge className="size-9" aria-hidden />
       </div>
-      <h1 className="text-3xl font-bold">Verify Your Account</h1>
+      <h2 className="text-3xl font-bold">Verify Your Account</h2>
       <p className="mt-1 mb-4 max-w-md text-base font-semibold text-white/70">
         We&apos;ve sent a 6-digit verification code to your email address.
       </p>

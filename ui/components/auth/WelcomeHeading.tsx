@@ -4,9 +4,9 @@ import { BrandName } from "./BrandName";
 export function WelcomeHeading() {
   return (
     <>
-      <h1 className="text-4xl font-bold">
+      <h2 className="text-4xl font-bold">
         Welcome to <BrandName />
-      </h1>
+      </h2>
       <p className="mt-4 mb-6 max-w-md text-white/80">
         Your intelligent voice-powered assistant for contextual help and
         interview management. Experience seamless interaction with your

@@ -1,9 +1,11 @@
 import { createServer, type Server } from "node:https";
 import type { IncomingMessage, ServerResponse } from "node:http";
 import type { AddressInfo, Socket } from "node:net";
+import { pathToFileURL } from "node:url";
 import { WebSocketServer, type WebSocket } from "ws";
 import { handleAiSessionRequest, type AiRole } from "./aiSessions";
-import { TokenError, verifyToken } from "./jwt";
+import { signToken, TokenError, verifyToken } from "./jwt";
+import { makeTestCertificate } from "./tls";
 
 // The AI services on 127.0.0.1: the live conversation on the WebSocket /ws-v2 for the
 // interview or the help role, strict about what the page sends (the query and its order,
@@ -463,4 +465,38 @@ export async function startAiService(
   });
   const port = (server.address() as AddressInfo).port;
   return { ...fake, url: `https://127.0.0.1:${port}`, port };
+}
+
+/**
+ * Run as a program (tsx aiService.ts), it starts both roles with a fresh certificate and
+ * prints one JSON line: their addresses, the certificate file, and a user with an id
+ * token that they accept. It runs until SIGTERM or SIGINT.
+ */
+async function main() {
+  const cert = await makeTestCertificate();
+  const interview = await startAiService({ role: "interview", tls: cert });
+  const help = await startAiService({ role: "help", tls: cert });
+  const userId = "live-user-1";
+  console.log(
+    JSON.stringify({
+      interviewUrl: interview.url,
+      helpUrl: help.url,
+      certFile: cert.certFile,
+      user: { userId, idToken: signToken({ sub: userId }) },
+    }),
+  );
+  const stop = async () => {
+    await Promise.all([interview.close(), help.close()]);
+    await cert.dispose();
+    process.exit(0);
+  };
+  process.once("SIGTERM", () => void stop());
+  process.once("SIGINT", () => void stop());
+}
+
+if (
+  process.argv[1] &&
+  import.meta.url === pathToFileURL(process.argv[1]).href
+) {
+  void main();
 }

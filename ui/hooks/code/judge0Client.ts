@@ -21,8 +21,11 @@ function service() {
 
 /** The languages that the service runs; an empty answer is an empty list. */
 export async function fetchLanguages(): Promise<JudgeLanguage[]> {
+  // A null body keeps the Content-Type header, which axios drops from a request
+  // without one; the service expects it on every request.
   const { data } = await service().get<JudgeLanguage[] | "" | null>(
     "/languages",
+    { data: null },
   );
   if (data === "" || data === null || data === undefined) return [];
   if (!Array.isArray(data)) throw new Error("The language list is not a list");

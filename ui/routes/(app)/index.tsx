@@ -10,7 +10,7 @@ export const Route = createFileRoute("/(app)/")({ component: HomePage });
 
 function HomePage() {
   return (
-    <Layout className="m-4 flex min-h-0 flex-1 flex-col gap-3">
+    <Layout className="flex size-full min-h-0 flex-col gap-3 p-4">
       <SessionStats />
       <div className="flex min-h-0 flex-1 flex-col gap-3">
         <div className="flex h-2/5 gap-3">

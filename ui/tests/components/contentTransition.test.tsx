@@ -78,14 +78,14 @@ describe("ContentTransition", () => {
     fireEvent.click(button);
     expect(button).toHaveTextContent("Count 2");
 
-    await act(() => router.navigate({ to: "/next" }));
+    act(() => router.history.push("/next"));
 
     // While leaving, the very same element is on screen, still counting 2, and it
     // takes no input; the next page waits for it to go.
-    expect(screen.queryByRole("heading", { name: "Next" })).toBeNull();
+    await waitFor(() => expect(button.closest("[inert]")).not.toBeNull());
     expect(button.isConnected).toBe(true);
     expect(button).toHaveTextContent("Count 2");
-    expect(button.closest("[inert]")).not.toBeNull();
+    expect(screen.queryByRole("heading", { name: "Next" })).toBeNull();
     expect(mounts).toBe(1);
 
     expect(

@@ -35,11 +35,11 @@ async function open(path: string) {
 describe("route tree", () => {
   it.each([
     ["/", "Home", "main"],
-    ["/auth/step1", "Welcome to Tavik AI", "auth", 1],
-    ["/auth/step1/", "Welcome to Tavik AI", "auth", 1],
-    ["/auth/step2", "Tavik AI", "auth", 1],
-    ["/auth/step3", "Verify Your Account", "auth", 1],
-    ["/auth/mac", "Welcome to Tavik AI", "auth", 1],
+    ["/auth/step1", "Welcome to Tavik AI", "auth"],
+    ["/auth/step1/", "Welcome to Tavik AI", "auth"],
+    ["/auth/step2", "Tavik AI", "auth"],
+    ["/auth/step3", "Verify Your Account", "auth"],
+    ["/auth/mac", "Welcome to Tavik AI", "auth"],
     ["/Interviewee", "Interview set-up", "main"],
     ["/interviewee/s-1", "Live interview", "main"],
     ["/ContextualHelp", "Contextual help set-up", "main"],
@@ -48,26 +48,23 @@ describe("route tree", () => {
     ["/sessions/", "Sessions", "main"],
     ["/sessions/s-3?type=interviewee", "Session details", "main"],
     ["/Profile", "Profile", "main"],
-  ] as [string, string, string, number?][])(
-    "%s shows %s in the %s layout",
-    async (path, title, layout, level = 2) => {
-      await open(path);
+  ])("%s shows %s in the %s layout", async (path, title, layout) => {
+    await open(path);
+    expect(
+      await screen.findByRole("heading", { name: title, level: 2 }),
+    ).toBeInTheDocument();
+    if (layout === "main") {
+      expect(screen.getByText("Tavik Ai")).toBeInTheDocument();
       expect(
-        await screen.findByRole("heading", { name: title, level }),
+        screen.getByRole("navigation", { name: "Main navigation" }),
       ).toBeInTheDocument();
-      if (layout === "main") {
-        expect(screen.getByText("Tavik Ai")).toBeInTheDocument();
-        expect(
-          screen.getByRole("navigation", { name: "Main navigation" }),
-        ).toBeInTheDocument();
-      } else {
-        expect(screen.queryByText("Tavik Ai")).toBeNull();
-        expect(
-          screen.getByAltText("Voice Recognition Technology"),
-        ).toBeInTheDocument();
-      }
-    },
-  );
+    } else {
+      expect(screen.queryByText("Tavik Ai")).toBeNull();
+      expect(
+        screen.getByAltText("Voice Recognition Technology"),
+      ).toBeInTheDocument();
+    }
+  });
 
   it("shows an unknown address on the bare background, without a title bar", async () => {
     await open("/nowhere");

@@ -12,13 +12,19 @@ function service(data: unknown) {
   const api = axios.create({
     adapter: (config: InternalAxiosRequestConfig) => {
       sent.push(axios.getUri(config));
-      return Promise.resolve({ status: 200, data, headers: {}, statusText: "", config });
+      return Promise.resolve({
+        status: 200,
+        data,
+        headers: {},
+        statusText: "",
+        config,
+      });
     },
   });
   return { api, sent };
 }
 
-const run = <T,>(options: { queryFn?: unknown }) =>
+const run = <T>(options: { queryFn?: unknown }) =>
   (options.queryFn as () => Promise<T>)();
 
 beforeEach(async () => {
@@ -29,7 +35,9 @@ beforeEach(async () => {
 describe("session list and details requests", () => {
   it("asks user_id, skip and limit in that order, with module only for interviews", async () => {
     const { api, sent } = service({ sessions: [], total_sessions: 0 });
-    await run(sessionListQuery(api, "interviewee-history", 20, 10, "interviewee"));
+    await run(
+      sessionListQuery(api, "interviewee-history", 20, 10, "interviewee"),
+    );
     await run(sessionListQuery(api, "help-history", 0, 5));
     expect(sent).toEqual([
       "/get_session_ids_by_user_id?user_id=u-1&skip=20&limit=10&module=interviewee",
@@ -45,7 +53,7 @@ describe("session list and details requests", () => {
   it("reads the user from the stored record before the session store is filled", async () => {
     useSessionStore.setState({ session: undefined });
     await SessionService.useStore({
-      get: <T,>() => Promise.resolve({ userId: "stored-9" } as T),
+      get: <T>() => Promise.resolve({ userId: "stored-9" } as T),
       set: () => Promise.resolve(),
       delete: () => Promise.resolve(true),
       save: () => Promise.resolve(),
@@ -66,7 +74,9 @@ describe("session list and details requests", () => {
 
   it.each([null, ""])("turns a body of %j into no answer", async (body) => {
     const { api, sent } = service(body);
-    await expect(run(sessionListQuery(api, "help-history", 0, 10))).resolves.toBeNull();
+    await expect(
+      run(sessionListQuery(api, "help-history", 0, 10)),
+    ).resolves.toBeNull();
     await expect(
       run(sessionDetailsQuery(api, "help-details", "a b&c")),
     ).resolves.toBeNull();

@@ -30,8 +30,8 @@ describe("how each stored message is drawn", () => {
     ["interviewer", undefined, "ai"],
     ["", undefined, "ai"],
   ])("sender %j (metadata: %o) is %s", (sender, metadata, view) => {
-    expect(
-      messageView({ sender, content: "x", timestamp: "", metadata }),
-    ).toBe(view);
+    expect(messageView({ sender, content: "x", timestamp: "", metadata })).toBe(
+      view,
+    );
   });
 });

@@ -21,16 +21,20 @@ beforeEach(() => {
 
 const doc = (name: string) => new File(["# notes"], name);
 const continueButton = () => screen.getByRole("button", { name: /continue/i });
-const documentInput = () => document.querySelector<HTMLInputElement>("#help-file")!;
+const documentInput = () =>
+  document.querySelector<HTMLInputElement>("#help-file")!;
 const documentField = () =>
-  screen.getByText("Drag files here or click to browse").closest("[role=button]")!;
+  screen
+    .getByText("Drag files here or click to browse")
+    .closest("[role=button]")!;
 const context = () => screen.getByLabelText("Additional Context");
-const useCase = () => screen.getByLabelText("Use Case Description");
+const caseField = () => screen.getByLabelText("Use Case Description");
 
 type Step = (user: ReturnType<typeof userEvent.setup>) => Promise<void>;
-const chooseDocument: Step = (user) => user.upload(documentInput(), doc("notes.final.md"));
+const chooseDocument: Step = (user) =>
+  user.upload(documentInput(), doc("notes.final.md"));
 const typeContext: Step = (user) => user.type(context(), "Q3 figures");
-const typeUseCase: Step = (user) => user.type(useCase(), "Planning meeting");
+const typeUseCase: Step = (user) => user.type(caseField(), "Planning meeting");
 
 describe("contextual-help set-up form", () => {
   it("keeps Continue disabled until there is a document or a use case", async () => {
@@ -98,7 +102,7 @@ describe("contextual-help set-up form", () => {
     });
     expect(screen.queryByText("a.md")).toBeNull();
 
-    await user.clear(useCase());
+    await user.clear(caseField());
     expect(context()).toBeEnabled();
     expect(documentField()).toHaveAttribute("aria-disabled", "false");
   });
@@ -107,7 +111,7 @@ describe("contextual-help set-up form", () => {
     const user = userEvent.setup();
     await renderForm(ContextualHelpForm);
     await chooseDocument(user);
-    expect(useCase()).toBeDisabled();
+    expect(caseField()).toBeDisabled();
     fireEvent.drop(documentField(), {
       dataTransfer: { files: [doc("slides.pptx")], items: [1] },
     });
@@ -123,7 +127,9 @@ describe("contextual-help set-up form", () => {
 
   it("is judged by the session id alone", async () => {
     const user = userEvent.setup();
-    const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const error = vi
+      .spyOn(console, "error")
+      .mockImplementation(() => undefined);
     service.answerWith(() => ({ status: 200, data: { error: "busy" } }));
     const router = await renderForm(ContextualHelpForm);
     await typeUseCase(user);
@@ -131,7 +137,7 @@ describe("contextual-help set-up form", () => {
     await waitFor(() => expect(error).toHaveBeenCalled());
     await waitFor(() => expect(continueButton()).toBeEnabled());
     expect(router.state.location.pathname).toBe("/setup");
-    expect(useCase()).toHaveValue("Planning meeting");
+    expect(caseField()).toHaveValue("Planning meeting");
 
     // An error key beside an id does not stop the help set-up.
     service.answerWith(() => ({

@@ -1,4 +1,4 @@
-import type { ComponentType } from "react";
+import type { ReactNode } from "react";
 import { render } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import {
@@ -9,7 +9,10 @@ import {
   Outlet,
   RouterProvider,
 } from "@tanstack/react-router";
-import axios, { type AxiosAdapter, type InternalAxiosRequestConfig } from "axios";
+import axios, {
+  type AxiosAdapter,
+  type InternalAxiosRequestConfig,
+} from "axios";
 
 export interface SentRequest {
   method: string;
@@ -70,12 +73,16 @@ export function recordingClient() {
  * Renders `Form` at /setup in a small router that also knows the two live routes,
  * so a successful submission can be seen as a change of address.
  */
-export async function renderForm(Form: ComponentType) {
+export async function renderForm(Form: () => ReactNode) {
   // The router restores scroll positions, which jsdom does not implement.
   window.scrollTo = () => undefined;
   const root = createRootRoute({ component: Outlet });
   const routes = [
-    createRoute({ getParentRoute: () => root, path: "/setup", component: Form }),
+    createRoute({
+      getParentRoute: () => root,
+      path: "/setup",
+      component: Form,
+    }),
     createRoute({
       getParentRoute: () => root,
       path: "/interviewee/$sessionId",

@@ -30,7 +30,10 @@ const dropOnCvField = (files: File[]) =>
   });
 
 async function fillRequired(user: ReturnType<typeof userEvent.setup>) {
-  await user.upload(document.querySelector<HTMLInputElement>("#resume-file")!, cv());
+  await user.upload(
+    document.querySelector<HTMLInputElement>("#resume-file")!,
+    cv(),
+  );
   await user.type(screen.getByLabelText("Job Title"), "Backend Developer");
 }
 
@@ -60,7 +63,10 @@ describe("interview set-up form", () => {
 
   it("sends exactly the four parts, stores the whole record and opens the live page", async () => {
     const user = userEvent.setup();
-    service.answerWith(() => ({ status: 200, data: { session_id: "abc-123" } }));
+    service.answerWith(() => ({
+      status: 200,
+      data: { session_id: "abc-123" },
+    }));
     const router = await renderForm(IntervieweeForm);
     await user.click(screen.getByLabelText("Phone Interview"));
     await fillRequired(user);
@@ -92,9 +98,9 @@ describe("interview set-up form", () => {
       resumeFileType: "PDF",
       userId: "user-7",
     });
-    expect(useIntervieweeStore.getState().interviewee?.resumeFile[0]?.name).toBe(
-      "cv.final.PDF",
-    );
+    expect(
+      useIntervieweeStore.getState().interviewee?.resumeFile[0]?.name,
+    ).toBe("cv.final.PDF");
   });
 
   it("keeps the default language when none is picked", async () => {
@@ -139,7 +145,11 @@ describe("interview set-up form", () => {
   });
 
   it.each([
-    ["an answer with both an id and an error", 200, { session_id: "s-9", error: "quota" }],
+    [
+      "an answer with both an id and an error",
+      200,
+      { session_id: "s-9", error: "quota" },
+    ],
     ["an answer with a null error", 200, { session_id: "s-9", error: null }],
     ["an answer without an id", 200, { detail: "nope" }],
     ["an empty answer", 200, ""],
@@ -148,7 +158,9 @@ describe("interview set-up form", () => {
     "after %s: logs, stays, keeps the store and lets the user submit again",
     async (_case, status, data) => {
       const user = userEvent.setup();
-      const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
+      const error = vi
+        .spyOn(console, "error")
+        .mockImplementation(() => undefined);
       service.answerWith(() => ({ status, data }));
       const router = await renderForm(IntervieweeForm);
       await fillRequired(user);
@@ -158,7 +170,9 @@ describe("interview set-up form", () => {
       await waitFor(() => expect(continueButton()).toBeEnabled());
       expect(router.state.location.pathname).toBe("/setup");
       expect(useIntervieweeStore.getState().interviewee).toBeNull();
-      expect(screen.getByLabelText("Job Title")).toHaveValue("Backend Developer");
+      expect(screen.getByLabelText("Job Title")).toHaveValue(
+        "Backend Developer",
+      );
 
       service.answerWith(() => ({ status: 200, data: { session_id: "s-10" } }));
       await user.click(continueButton());

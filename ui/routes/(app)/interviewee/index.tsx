@@ -12,7 +12,7 @@ export const Route = createFileRoute("/(app)/interviewee/")({
 
 function IntervieweeSetupPage() {
   return (
-    <Layout className="m-6 flex flex-1 items-center justify-center gap-10 overflow-auto">
+    <Layout className="flex size-full items-center justify-center gap-10 overflow-auto p-6">
       <SetupIntro
         Icon={HiUserGroup}
         title="Interviewee"

@@ -10,7 +10,7 @@ export const Route = createFileRoute("/(app)/profile/")({
 
 function ProfilePage() {
   return (
-    <Layout className="m-4 flex flex-col gap-4">
+    <Layout className="flex size-full flex-col gap-4 p-4">
       <UserCard />
       <GlassLayout className="flex h-14 items-center justify-end rounded-2xl px-4">
         <SignOutButton />

@@ -13,7 +13,7 @@ export const Route = createFileRoute("/(app)/sessions/")({
 function SessionsPage() {
   const tab = useSessionsTabStore((state) => state.tab);
   return (
-    <Layout className="m-4 flex min-h-0 flex-1 flex-col gap-3">
+    <Layout className="flex size-full min-h-0 flex-col gap-3 p-4">
       <GlassLayout className="rounded-2xl p-3">
         <SessionsHeader />
       </GlassLayout>

@@ -40,7 +40,7 @@ function SessionDetailsPage() {
 
   const messages = data.messages ?? [];
   return (
-    <Layout className="m-4 flex min-h-0 flex-1 flex-col gap-3">
+    <Layout className="flex size-full min-h-0 flex-col gap-3 p-4">
       <GlassLayout className="rounded-2xl p-4">
         <SessionDetailsHeader type={type} firstMessage={messages[0]} />
       </GlassLayout>

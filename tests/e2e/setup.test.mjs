@@ -1,0 +1,168 @@
+// Session set-up and history in the real program (run under scripts/with-test-env.sh),
+// against the page's fake services over https on 127.0.0.1, as a user does it: sign in,
+// start an interview set-up from the home page with a small PDF chosen through the file
+// field, land in the live interview page, then open the history and the new session's
+// details. Screenshots of each page go to setup-shots/ in the working directory.
+// TAVIK_BINARY names the program; ctest passes it.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startFakes } from './lib/fakes.mjs';
+import { typeInto } from './lib/input.mjs';
+import { newSession, startDriver, waitFor } from './lib/webdriver.mjs';
+
+const binary = process.env.TAVIK_BINARY;
+const skip = !process.env.TAVIK_TEST_ENV
+  ? 'needs the private display and bus of scripts/with-test-env.sh'
+  : !binary
+    ? 'TAVIK_BINARY is not set'
+    : false;
+
+const shots = join(process.cwd(), 'setup-shots');
+const scratch = [];
+let fakes;
+
+function freshDir(prefix) {
+  const dir = mkdtempSync(join(tmpdir(), prefix));
+  scratch.push(dir);
+  return dir;
+}
+
+// A one-page PDF, small enough to read.
+const PDF = `%PDF-1.4
+1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj
+2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj
+3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >> endobj
+trailer << /Root 1 0 R >>
+%%EOF
+`;
+
+const LABEL = 'return window.__TAVIK_INTERNALS__ ? window.__TAVIK_INTERNALS__.windowLabel : null;';
+const LOCATION = 'return location.pathname + location.search;';
+const BODY_TEXT = 'return document.body.innerText;';
+const BUTTON = `return [...document.querySelectorAll('button')]
+  .find((b) => b.textContent.trim().startsWith(arguments[0]) && !b.disabled) ?? null;`;
+
+const elementId = (ref) => (ref ? Object.values(ref)[0] : null);
+
+async function clickButton(session, text) {
+  const id = await waitFor(async () => elementId(await session.executeScript(BUTTON, [text])), {
+    timeout: 20000,
+    what: `an enabled "${text}" button`,
+  });
+  await session.click(id);
+}
+
+async function clickElement(session, css) {
+  const id = await waitFor(() => session.findElement(css), { timeout: 20000, what: css });
+  await session.click(id);
+}
+
+async function waitForText(session, text) {
+  await waitFor(async () => (await session.executeScript(BODY_TEXT)).includes(text), {
+    timeout: 20000,
+    what: `"${text}" on the page`,
+  });
+}
+
+async function waitForLocation(session, pattern) {
+  return waitFor(
+    async () => {
+      const location = await session.executeScript(LOCATION);
+      return pattern.test(location) ? location : null;
+    },
+    { timeout: 20000, what: `an address like ${pattern}` },
+  );
+}
+
+async function switchToWindow(session, label) {
+  await waitFor(
+    async () => {
+      for (const handle of await session.windowHandles()) {
+        await session.switchToWindow(handle);
+        if ((await session.executeScript(LABEL)) === label) return true;
+      }
+      return false;
+    },
+    { timeout: 30000, what: `the ${label} window` },
+  );
+}
+
+async function screenshot(session, name) {
+  mkdirSync(shots, { recursive: true });
+  // Let the page's entrance animation settle.
+  await new Promise((resolve) => setTimeout(resolve, 700));
+  await session.screenshot(join(shots, `${name}.png`));
+}
+
+describe('session set-up and history against the fake services', { skip }, () => {
+  before(async () => {
+    fakes = await startFakes();
+  });
+  after(async () => {
+    await fakes?.stop();
+    scratch.forEach((dir) => rmSync(dir, { recursive: true, force: true }));
+  });
+
+  test('sign in, set up an interview with a PDF, open its live page, then its details', async () => {
+    const ada = fakes.user('ada@example.test');
+    const home = freshDir('tavik-e2e-setup-');
+    const cvPath = join(freshDir('tavik-e2e-cv-'), 'ada-cv.pdf');
+    writeFileSync(cvPath, PDF);
+
+    const driver = await startDriver({ env: { ...process.env, ...fakes.env, XDG_DATA_HOME: home } });
+    let session;
+    try {
+      session = await newSession(driver, { binary });
+
+      await clickButton(session, 'Get Started');
+      await waitFor(() => session.findElement('input#email'), { timeout: 20000, what: 'the e-mail field' });
+      await typeInto(driver, session, 'input#email', ada.email);
+      await typeInto(driver, session, 'input#password', ada.password);
+      await clickButton(session, 'Submit');
+      await switchToWindow(session, 'main');
+
+      // Home: the counts and recent lists come from the fake services' 95 sessions.
+      await waitForText(session, 'Last Interviewee');
+      await waitForText(session, '95');
+      await screenshot(session, '1-home');
+
+      await clickElement(session, 'a[href="/interviewee"]');
+      await waitForText(session, 'Interview Type');
+      await clickElement(session, 'label[for="int-type-phone"]');
+      // The file chooser's input takes the path, as the system dialog would hand it over.
+      await typeInto(driver, session, 'input#resume-file', cvPath);
+      await waitForText(session, 'ada-cv.pdf');
+      await typeInto(driver, session, 'input#job-title', 'Staff Engineer');
+      await typeInto(driver, session, 'input#company-name', 'Analytical Engines');
+      await screenshot(session, '2-interview-setup');
+      await clickButton(session, 'Continue');
+
+      const live = await waitForLocation(session, /^\/interviewee\/iv-new-1\/?$/);
+      assert.match(live, /iv-new-1/);
+      // The live page read the stored set-up: a phone interview listens to the microphone.
+      await waitForText(session, 'Mic Device');
+      assert.ok(!(await session.executeScript(BODY_TEXT)).includes('Audio Device'));
+      await screenshot(session, '3-live-interview');
+
+      await clickElement(session, 'a[href="/Sessions"]');
+      await waitForText(session, 'Interviewee Session');
+      await screenshot(session, '4-history');
+      await clickButton(session, 'Interviewee Session');
+      await waitForLocation(session, /^\/sessions\/iv-new-1\/?\?type=Interviewee$/);
+      await waitForText(session, 'Staff Engineer');
+      const details = await session.executeScript(BODY_TEXT);
+      assert.ok(details.includes('ada-cv.pdf'), 'the details header names the CV');
+      await screenshot(session, '5-session-details');
+    } finally {
+      if (session) await session.delete().catch(() => {});
+      await driver.stop();
+    }
+
+    for (const secret of [ada.password]) {
+      assert.ok(!driver.output().includes(secret), 'a password reached the output');
+    }
+  });
+});
