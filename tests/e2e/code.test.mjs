@@ -44,16 +44,20 @@ const EDITOR_STATE = `
     path: location.pathname,
     editor: !!editor,
     text: lines ? lines.innerText.replace(/\\u00a0/g, ' ') : null,
-    download: !!document.querySelector('button:not([disabled])') &&
-      [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Download' && !b.disabled),
   };`;
 
-// Every address the page fetched, and whether it could use the clipboard at all.
+// What the page loaded its scripts and styles from (WebKit keeps no resource timing for
+// a custom scheme, so the document's own elements are read), whether the editor library
+// was handed the bundled Monaco (it would otherwise add a loader script from a CDN), and
+// whether the page may use the clipboard at all.
 const RESOURCES = `
+  const addresses = [...document.querySelectorAll('script[src], link[href]')].map(
+    (element) => element.src || element.href);
   return {
     secure: window.isSecureContext,
     clipboard: typeof navigator.clipboard?.writeText === 'function',
-    fetched: performance.getEntriesByType('resource').map((entry) => entry.name),
+    workers: typeof window.MonacoEnvironment?.getWorker === 'function',
+    addresses,
   };`;
 
 const CLICK_BUTTON = `
@@ -61,6 +65,8 @@ const CLICK_BUTTON = `
   const button = [...document.querySelectorAll('button')].find(
     (b) => b.getAttribute('aria-label') === label || b.textContent.trim() === label);
   if (!button || button.disabled) return false;
+  document.querySelectorAll('[data-e2e-target]').forEach((b) => b.removeAttribute('data-e2e-target'));
+  button.setAttribute('data-e2e-target', '');
   return true;`;
 
 describe('the code panel in the program', { skip }, () => {
@@ -76,25 +82,33 @@ describe('the code panel in the program', { skip }, () => {
     };
     const driver = await webdriver.startDriver({ env });
     let session;
-    const elementValue = async (elementId, text) => {
-      const response = await fetch(`${driver.base}/session/${session.id}/element/${elementId}/value`, {
+    // Keys go to whatever has the focus, as a person's typing would.
+    const typeKeys = async (keys) => {
+      const actions = keys.flatMap((key) =>
+        Array.isArray(key)
+          ? [...key.map((k) => ({ type: 'keyDown', value: k })), ...key.reverse().map((k) => ({ type: 'keyUp', value: k }))]
+          : [...key].flatMap((c) => [{ type: 'keyDown', value: c }, { type: 'keyUp', value: c }]),
+      );
+      await performActions([{ type: 'key', id: 'keyboard', actions }]);
+    };
+    const performActions = async (actions) => {
+      const response = await fetch(`${driver.base}/session/${session.id}/actions`, {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ text }),
+        body: JSON.stringify({ actions }),
       });
       assert.equal(response.status, 200, await response.text());
     };
     const clickButton = async (label) => {
       await webdriver.waitFor(() => session.executeScript(CLICK_BUTTON, [label]), { what: `${label} enabled` });
-      const css = label === 'Download' ? 'button.bg-green-600' : `button[aria-label="${label}"]`;
-      await session.click(await session.findElement(css));
+      await session.click(await session.findElement('[data-e2e-target]'));
     };
     try {
       session = await webdriver.newSession(driver, { binary });
-      await webdriver.waitFor(async () => (await session.executeScript('return location.pathname;')) === '/', {
-        timeout: 30000,
-        what: 'the main window',
-      });
+      await webdriver.waitFor(
+        () => session.executeScript(`return !!document.querySelector('nav[aria-label="Main navigation"]');`),
+        { timeout: 30000, what: 'the main window' },
+      );
       await session.executeScript(`location.assign('/interviewee/code-e2e/'); return true;`);
       await webdriver.waitFor(() => session.executeScript(`return !!document.querySelector('[role="tab"]');`), {
         timeout: 30000,
@@ -116,18 +130,45 @@ describe('the code panel in the program', { skip }, () => {
       );
       assert.equal(loaded.path, '/interviewee/code-e2e/');
 
-      const { secure, clipboard, fetched } = await session.executeScript(RESOURCES);
+      const { secure, clipboard, workers, addresses } = await session.executeScript(RESOURCES);
       assert.equal(secure, true, 'the page origin is a secure context');
       assert.ok(clipboard, 'navigator.clipboard is there');
-      const foreign = fetched.filter((url) => !url.startsWith('tavik://localhost/'));
-      assert.deepEqual(foreign, [], 'nothing fetched from outside the embedded assets');
-      assert.ok(fetched.some((url) => /\/assets\/CodeEditor-[\w-]+\.js$/.test(url)), 'the editor chunk was served');
+      assert.ok(workers, 'Monaco gets its workers from the bundle');
+      const foreign = addresses.filter((url) => !url.startsWith('tavik://localhost/'));
+      assert.deepEqual(foreign, [], 'nothing loaded from outside the embedded assets');
+      assert.ok(
+        addresses.some((url) => /\/assets\/CodeEditor-[\w-]+\.(js|css)$/.test(url)),
+        `the editor's files were served: ${addresses.join(', ')}`,
+      );
 
       // Typing into the empty editor makes an entry of its own (id 0).
-      const textarea = await session.findElement('.monaco-editor textarea');
-      await session.click(textarea);
-      await elementValue(textarea, '\uE009a\uE000');  // Ctrl+A selects the placeholder
-      await elementValue(textarea, 'print("saved")');
+      // WebDriver will not click Monaco's layers as elements; a pointer click inside the
+      // text area does what a person's click does. The page may still be settling, so
+      // click until the editor has the focus.
+      await webdriver.waitFor(
+        async () => {
+          const [x, y] = await session.executeScript(
+            `const box = document.querySelector('.monaco-editor .view-lines').getBoundingClientRect();
+             return [Math.round(box.left + 40), Math.round(box.top + 8)];`,
+          );
+          await performActions([
+            {
+              type: 'pointer',
+              id: 'mouse',
+              parameters: { pointerType: 'mouse' },
+              actions: [
+                { type: 'pointerMove', origin: 'viewport', x, y },
+                { type: 'pointerDown', button: 0 },
+                { type: 'pointerUp', button: 0 },
+              ],
+            },
+          ]);
+          return session.executeScript(`return !!document.activeElement?.closest('.monaco-editor');`);
+        },
+        { interval: 500, what: 'the editor to take the focus' },
+      );
+      await typeKeys([['\uE009', 'a']]); // Ctrl+A selects the placeholder
+      await typeKeys(['print("saved")']);
       await webdriver.waitFor(async () => (await session.executeScript(EDITOR_STATE)).text?.includes('print("saved")'), {
         what: 'the typed code',
       });
@@ -139,9 +180,10 @@ describe('the code panel in the program', { skip }, () => {
       );
       assert.equal(copied, 'print("saved")');
 
-      await clickButton('Download');
-      await clickButton('Download');
       const folder = join(downloads, 'Downloads');
+      await clickButton('Download');
+      await webdriver.waitFor(() => existsSync(join(folder, 'generated_code_0.txt')), { what: 'the first download' });
+      await clickButton('Download');
       const saved = await webdriver.waitFor(
         () => {
           if (!existsSync(folder)) return null;
@@ -150,10 +192,12 @@ describe('the code panel in the program', { skip }, () => {
           return done.length === 2 && done.every((n) => readFileSync(join(folder, n), 'utf8') !== '') ? names : null;
         },
         { timeout: 20000, what: 'two downloads' },
-      );
+      ).catch((error) => {
+        const said = driver.output().split('\n').filter((line) => /download|refused/i.test(line));
+        throw new Error(`${error.message}; the program said: ${said.join(' / ')}`);
+      });
       assert.deepEqual(saved, ['generated_code_0 (1).txt', 'generated_code_0.txt']);
       for (const name of saved) assert.equal(readFileSync(join(folder, name), 'utf8'), 'print("saved")');
-      await session.screenshot(join(downloads, 'code-panel.png'));
       if (process.env.TAVIK_E2E_OUT) {
         mkdirSync(process.env.TAVIK_E2E_OUT, { recursive: true });
         await session.screenshot(join(process.env.TAVIK_E2E_OUT, 'code-panel.png'));

@@ -199,11 +199,17 @@ describe('live help session in the program', { skip }, () => {
         const { frames } = await aiControl(aiInfo.helpUrl, certPem, 'received');
         return frames.find((f) => f.frame.message_type === 'Others');
       };
+      let played = 0;
       const question = await waitFor('the question at the AI service', async () => {
         const found = await asked();
-        if (!found) execFileSync('paplay', [wav]);
+        if (!found) {
+          execFileSync('paplay', [wav]);
+          played += 1;
+        }
         return found;
       }, 60000, 500);
+      // Silence alone recognises nothing: the question came from what was played.
+      assert.ok(played > 0);
       assert.deepEqual(question.keys, ['message_type', 'content_text', 'content_image']);
       assert.deepEqual(question.frame, { message_type: 'Others', content_text: PHRASE, content_image: 'None' });
 

@@ -1,6 +1,6 @@
 // Session set-up and history in the real program (run under scripts/with-test-env.sh),
-// against the page's fake services over https on 127.0.0.1, as a user does it: sign in,
-// start an interview set-up from the home page with a small PDF chosen through the file
+// against the page's fake services over https on 127.0.0.1, as a user does it: starting
+// signed in (a first run stores a session the identity fake issued), start an interview set-up from the home page with a small PDF chosen through the file
 // field, land in the live interview page, then open the history and the new session's
 // details. Screenshots of each page go to setup-shots/ in the working directory.
 // TAVIK_BINARY names the program; ctest passes it.
@@ -77,17 +77,31 @@ async function waitForLocation(session, pattern) {
   );
 }
 
-async function switchToWindow(session, label) {
-  await waitFor(
-    async () => {
-      for (const handle of await session.windowHandles()) {
-        await session.switchToWindow(handle);
-        if ((await session.executeScript(LABEL)) === label) return true;
-      }
-      return false;
-    },
-    { timeout: 30000, what: `the ${label} window` },
-  );
+async function withProgram(home, body) {
+  const driver = await startDriver({ env: { ...process.env, ...fakes.env, XDG_DATA_HOME: home } });
+  let session;
+  try {
+    session = await newSession(driver, { binary });
+    await body(session, driver);
+  } finally {
+    if (session) await session.delete().catch(() => {});
+    await driver.stop();
+  }
+  return driver.output();
+}
+
+// Stores `record` as the signed-in user's session, through the shell's store as the
+// sign-in page does, so the next start opens the main window.
+async function storeSession(session, record) {
+  const rid = await session.invoke('plugin:store|load', { path: '.session' });
+  assert.ok('ok' in rid, `store load failed: ${JSON.stringify(rid)}`);
+  for (const [cmd, args] of [
+    ['plugin:store|set', { rid: rid.ok, key: 'userSession', value: record }],
+    ['plugin:store|save', { rid: rid.ok }],
+  ]) {
+    const answer = await session.invoke(cmd, args);
+    assert.ok('ok' in answer, `${cmd} failed: ${JSON.stringify(answer)}`);
+  }
 }
 
 async function screenshot(session, name) {
@@ -106,23 +120,26 @@ describe('session set-up and history against the fake services', { skip }, () =>
     scratch.forEach((dir) => rmSync(dir, { recursive: true, force: true }));
   });
 
-  test('sign in, set up an interview with a PDF, open its live page, then its details', async () => {
+  test('set up an interview with a PDF, open its live page, then its details', async () => {
     const ada = fakes.user('ada@example.test');
+    const record = await fakes.storedSession(ada.email);
     const home = freshDir('tavik-e2e-setup-');
     const cvPath = join(freshDir('tavik-e2e-cv-'), 'ada-cv.pdf');
     writeFileSync(cvPath, PDF);
 
-    const driver = await startDriver({ env: { ...process.env, ...fakes.env, XDG_DATA_HOME: home } });
-    let session;
-    try {
-      session = await newSession(driver, { binary });
+    const firstRun = await withProgram(home, async (session) => {
+      await waitFor(async () => (await session.executeScript(LABEL)) === 'auth', {
+        timeout: 30000,
+        what: 'the auth window',
+      });
+      await storeSession(session, record);
+    });
 
-      await clickButton(session, 'Get Started');
-      await waitFor(() => session.findElement('input#email'), { timeout: 20000, what: 'the e-mail field' });
-      await typeInto(driver, session, 'input#email', ada.email);
-      await typeInto(driver, session, 'input#password', ada.password);
-      await clickButton(session, 'Submit');
-      await switchToWindow(session, 'main');
+    const secondRun = await withProgram(home, async (session, driver) => {
+      await waitFor(async () => (await session.executeScript(LABEL)) === 'main', {
+        timeout: 30000,
+        what: 'main as the first window',
+      });
 
       // Home: the counts and recent lists come from the fake services' 95 sessions.
       await waitForText(session, 'Last Interviewee');
@@ -156,13 +173,12 @@ describe('session set-up and history against the fake services', { skip }, () =>
       const details = await session.executeScript(BODY_TEXT);
       assert.ok(details.includes('ada-cv.pdf'), 'the details header names the CV');
       await screenshot(session, '5-session-details');
-    } finally {
-      if (session) await session.delete().catch(() => {});
-      await driver.stop();
-    }
+    });
 
-    for (const secret of [ada.password]) {
-      assert.ok(!driver.output().includes(secret), 'a password reached the output');
+    for (const output of [firstRun, secondRun]) {
+      for (const secret of [record.idToken, record.accessToken, record.refreshToken]) {
+        assert.ok(!output.includes(secret), 'a token reached the output');
+      }
     }
   });
 });

@@ -11,7 +11,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startFakes } from './lib/fakes.mjs';
-import { clearField, typeInto } from './lib/input.mjs';
+import { clearField, hover, typeInto } from './lib/input.mjs';
 import { newSession, startDriver, waitFor } from './lib/webdriver.mjs';
 
 const binary = process.env.TAVIK_BINARY;
@@ -43,6 +43,9 @@ async function clickButton(session, text) {
   const id = await waitFor(async () => elementId(await session.executeScript(BUTTON, [text])), {
     timeout: 20000,
     what: `an enabled "${text}" button`,
+  }).catch(async (error) => {
+    const shown = await session.executeScript(BODY_TEXT).catch(() => '');
+    throw new Error(`${error.message}; the page shows: ${JSON.stringify(shown)}`);
   });
   await session.click(id);
 }
@@ -70,8 +73,12 @@ async function switchToWindow(session, label, timeout = 30000) {
 
 async function screenshot(session, name) {
   mkdirSync(shots, { recursive: true });
-  // Let the auth window's entrance animation settle.
-  await new Promise((resolve) => setTimeout(resolve, 700));
+  // Let the page transition and the carousel settle.
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await waitFor(() => session.executeScript('return document.getAnimations().length === 0;'), {
+    timeout: 5000,
+    what: 'animations to finish',
+  }).catch(() => {});
   await session.screenshot(join(shots, `${name}.png`));
 }
 
@@ -87,8 +94,16 @@ async function storedRecord(session) {
 
 const sessionFile = (home) => join(home, 'com.tavik.desktop', '.session');
 
+// The test bus would start gnome-keyring on demand, whose first store asks for a new
+// keyring's password in a prompt nobody answers; without a Secret Service the store keeps
+// its sealing key in a 0600 key file instead.
 function programEnv(home) {
-  return { ...process.env, ...fakes.env, XDG_DATA_HOME: home };
+  return {
+    ...process.env,
+    ...fakes.env,
+    XDG_DATA_HOME: home,
+    DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/tavik-test-bus',
+  };
 }
 
 async function withProgram(home, body) {
@@ -194,13 +209,22 @@ describe('sign-in against the fake services', { skip }, () => {
     assert.ok(backendLog.some((e) => e.path === '/api/v1/login' && e.authorization === 'ok' && e.sub === ada.sub));
 
     // Restart: the stored session opens main first; sign out from the profile page.
-    const secondRun = await withProgram(home, async (session) => {
+    const secondRun = await withProgram(home, async (session, driver) => {
       await waitFor(async () => (await session.executeScript(LABEL)) === 'main', {
         timeout: 30000,
         what: 'main as the first window',
       });
-      const link = await waitFor(() => session.findElement('a[href="/Profile"]'), { what: 'the profile link' });
-      await session.click(link);
+      // The navigation rail opens under the pointer.
+      await waitFor(() => session.findElement('nav[aria-label="Main navigation"]'), { what: 'the navigation rail' });
+      await hover(driver, session, 'nav[aria-label="Main navigation"]');
+      await waitFor(() => session.findElement('nav[data-open="true"]'), { what: 'the rail to open' });
+      await waitFor(
+        async () => {
+          await session.click(await session.findElement('a[href="/Profile"]'));
+          return true;
+        },
+        { what: 'a click on the profile link' },
+      );
       await clickButton(session, 'Sign out');
       acceptDialog('Logout');
       await switchToWindow(session, 'auth');

@@ -20,7 +20,7 @@ test.describe("auth window", () => {
       page.getByAltText("Voice Recognition Technology"),
     ).toBeVisible();
     await expect(page.getByRole("button", { name: "Close" })).toBeVisible();
-    await expect(page.getByText("Tavik Ai")).toHaveCount(0);
+    await expect(page.getByText("Tavik Ai", { exact: true })).toHaveCount(0);
     await expect
       .poll(() => calls(page, "update_content_protected"))
       .toEqual([

@@ -137,6 +137,8 @@ test("a whole live interview: finals forwarded once each, streamed answer, code,
   await field.fill("   ");
   await field.press("Enter");
   await expect(field).toHaveValue("   ");
+  // So does a frame from the service that is not JSON.
+  interview.sendRaw("{not json");
   await pushTranscription(page, final("Third?"));
   await expect.poll(() => questions(interview).at(-1)).toBe("Third?");
 

@@ -289,6 +289,20 @@ test("a malformed address shows 'Invalid input' and leaving the field still chec
     .toBe(1);
 });
 
+test("a failed e-mail check shows its failure under the field", async ({
+  page,
+  fakes,
+}) => {
+  await openSignIn(page, fakes);
+  fakes.backend.mainApi.failNext("/api/v3/user/check", 500);
+  await page.getByLabel("Email").fill("ada@example.test");
+  await page.getByLabel("Password").focus();
+  await expect(
+    page.getByText("Request failed with status code 500"),
+  ).toBeVisible();
+  await expect(page.getByRole("button", { name: "Submit" })).toBeDisabled();
+});
+
 test.describe("sign-out from the profile page", () => {
   for (const answer of [true, false]) {
     test(`answering ${answer ? "yes" : "no"}`, async ({ page, fakes }) => {
@@ -312,6 +326,79 @@ test.describe("sign-out from the profile page", () => {
       }
     });
   }
+});
+
+test.describe("token renewal in the main window", () => {
+  /** Opens the profile page of a user whose stored id token expired a minute ago. */
+  async function openWithExpiredToken(page: Page, fakes: RunningFakes) {
+    const ada = seeded(fakes, "ada@example.test");
+    fakes.identity.setTokenLifetime(-60);
+    const tokens = fakes.identity.issueTokens(ada.email);
+    fakes.identity.setTokenLifetime(3600);
+    clearLogs(fakes);
+    const pageSettings = { ...fakes.info.env };
+    delete pageSettings.TAVIK_TEST_TLS_CERT;
+    const session = {
+      ...tokens,
+      username: ada.email,
+      userId: ada.userId,
+      workspaceId: 41,
+    };
+    await openWindow(page, "/profile", {
+      windowLabel: "main",
+      session: { userSession: session },
+      pageSettings,
+    });
+    return session;
+  }
+
+  test.afterEach(({ fakes }) => fakes.identity.setRefreshRefused(false));
+
+  test("an expired id token is renewed before the request and the record rewritten", async ({
+    page,
+    fakes,
+  }) => {
+    const old = await openWithExpiredToken(page, fakes);
+    await expect(page.getByText("Ada Lovelace")).toBeVisible(SIGN_IN);
+
+    const renewed = (await storedSession(page)) as Record<string, unknown>;
+    expect(renewed).toMatchObject({
+      username: old.username,
+      userId: old.userId,
+      workspaceId: 41,
+      refreshToken: old.refreshToken,
+    });
+    expect(renewed.idToken).not.toBe(old.idToken);
+    // The profile page's two queries (two clients) waited for one renewal.
+    const [first, ...rest] = requests(fakes);
+    expect(first).toBe("identity InitiateAuth");
+    expect(rest.sort()).toEqual([
+      "account GET /api/v1/user-account/settings",
+      "main POST /api/v1/login",
+    ]);
+  });
+
+  test("a refused refresh token signs out to the auth window", async ({
+    page,
+    fakes,
+  }) => {
+    const lines = collectConsole(page);
+    fakes.identity.setRefreshRefused(true);
+    const old = await openWithExpiredToken(page, fakes);
+
+    await expect.poll(() => calls(page, "go_to_auth"), SIGN_IN).toHaveLength(1);
+    expect(await storedSession(page)).toBeUndefined();
+    expect(
+      fakes.backend.mainApi.log().filter((e) => e.method !== "OPTIONS"),
+    ).toEqual([]);
+    expect(lines.some((l) => l.startsWith("❌ Token refresh failed:"))).toBe(
+      true,
+    );
+    for (const line of lines) {
+      expect(line).not.toContain(old.refreshToken);
+      expect(line).not.toContain(old.idToken);
+    }
+  });
 });
 
 test.describe("screenshots of the sign-in pages", () => {

@@ -2,7 +2,8 @@
 // events in the web view), for the session objects of webdriver.mjs.
 //
 //   typeInto(driver, session, css, text)    focuses the element and types `text`
-//   clearField(driver, session, css)        empties an input
+//   clearField(driver, session, css)        empties an input with the keyboard
+//   hover(driver, session, css)             moves the mouse pointer onto the element
 
 async function elementCall(driver, session, elementId, action, body) {
   const response = await fetch(`${driver.base}/session/${session.id}/element/${elementId}/${action}`, {
@@ -18,7 +19,32 @@ export async function typeInto(driver, session, css, text) {
   await elementCall(driver, session, element, 'value', { text });
 }
 
+// Ctrl+A, release the modifier, Backspace: as a user empties a field. (WebDriver's own
+// Element Clear changes the DOM value without the input events a React form listens to.)
+const SELECT_ALL_AND_DELETE = '\uE009a\uE000\uE003';
+
 export async function clearField(driver, session, css) {
   const element = await session.findElement(css);
-  await elementCall(driver, session, element, 'clear', {});
+  await elementCall(driver, session, element, 'value', { text: SELECT_ALL_AND_DELETE });
+}
+
+export async function hover(driver, session, css) {
+  const element = await session.findElement(css);
+  const response = await fetch(`${driver.base}/session/${session.id}/actions`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({
+      actions: [
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [
+            { type: 'pointerMove', duration: 0, x: 0, y: 0, origin: { 'element-6066-11e4-a52e-4f735466cecf': element } },
+          ],
+        },
+      ],
+    }),
+  });
+  if (!response.ok) throw new Error(`hover: ${response.status} ${await response.text()}`);
 }

@@ -20,5 +20,6 @@ export function downloadCode(entry: CodeEntry): void {
   document.body.append(link);
   link.click();
   link.remove();
+  // The download has its own hold on the file by now (checked in WebKit and Chromium).
   URL.revokeObjectURL(url);
 }

@@ -1,5 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { getPageSetting, PageSettingError } from "@/config/pageSettings";
+import {
+  getOptionalPageSetting,
+  getPageSetting,
+  PageSettingError,
+} from "@/config/pageSettings";
 import { fakeShell } from "../support/fakeShell";
 
 describe("getPageSetting", () => {
@@ -56,5 +60,24 @@ describe("getPageSetting", () => {
     expect((thrown as Error).message).toContain(message);
     if (value)
       expect((thrown as Error).message).not.toContain(value.trim() || "@@");
+  });
+});
+
+describe("getOptionalPageSetting", () => {
+  it.each([
+    [undefined, undefined],
+    ["", undefined],
+    ["https://127.0.0.1:8443/", "https://127.0.0.1:8443/"],
+  ])("USER_POOL_ENDPOINT = %j answers %j", (value, expected) => {
+    fakeShell.settings =
+      value === undefined ? {} : { USER_POOL_ENDPOINT: value };
+    expect(getOptionalPageSetting("USER_POOL_ENDPOINT")).toBe(expected);
+  });
+
+  it("still refuses a malformed value", () => {
+    fakeShell.settings = { USER_POOL_ENDPOINT: "cognito.local" };
+    expect(() => getOptionalPageSetting("USER_POOL_ENDPOINT")).toThrow(
+      "The setting USER_POOL_ENDPOINT must be an http(s) address",
+    );
   });
 });

@@ -1,0 +1,227 @@
+// Session set-up and history in the real program (run under scripts/with-test-env.sh),
+// against the page's fake services over https on 127.0.0.1, as a user does it: starting
+// signed in (a first run stores a session the identity fake issued), start an interview set-up from the home page with a small PDF chosen through the file
+// field, land in the live interview page, then open the history and the new session's
+// details. Screenshots of each page go to setup-shots/ in the working directory.
+// TAVIK_BINARY names the program; ctest passes it.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startFakes } from './lib/fakes.mjs';
+import { typeInto } from './lib/input.mjs';
+import { newSession, startDriver, waitFor } from './lib/webdriver.mjs';
+
+const binary = process.env.TAVIK_BINARY;
+const skip = !process.env.TAVIK_TEST_ENV
+  ? 'needs the private display and bus of scripts/with-test-env.sh'
+  : !binary
+    ? 'TAVIK_BINARY is not set'
+    : false;
+
+const shots = join(process.cwd(), 'setup-shots');
+const scratch = [];
+let fakes;
+
+function freshDir(prefix) {
+  const dir = mkdtempSync(join(tmpdir(), prefix));
+  scratch.push(dir);
+  return dir;
+}
+
+// A one-page PDF, small enough to read.
+const PDF = `%PDF-1.4
+1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj
+2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj
+3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >> endobj
+trailer << /Root 1 0 R >>
+%%EOF
+`;
+
+const LABEL = 'return window.__TAVIK_INTERNALS__ ? window.__TAVIK_INTERNALS__.windowLabel : null;';
+const LOCATION = 'return location.pathname + location.search;';
+const BODY_TEXT = 'return document.body.innerText;';
+const BUTTON = `return [...document.querySelectorAll('button')]
+  .find((b) => b.textContent.trim().startsWith(arguments[0]) && !b.disabled) ?? null;`;
+
+const elementId = (ref) => (ref ? Object.values(ref)[0] : null);
+
+async function clickButton(session, text) {
+  console.error("STEP 1: line 51");
+  const id = await waitFor(async () => elementId(await session.executeScript(BUTTON, [text])), {
+    timeout: 20000,
+    what: `an enabled "${text}" button`,
+  });
+  console.error("STEP 2: line 56");
+  await session.click(id);
+}
+
+async function clickElement(session, css) {
+  console.error("STEP 3: line 61");
+  const id = await waitFor(() => session.findElement(css), { timeout: 20000, what: css });
+  console.error("STEP 4: line 63");
+  await session.click(id);
+}
+
+async function waitForText(session, text) {
+  console.error("STEP 5: line 68");
+  await waitFor(async () => (await session.executeScript(BODY_TEXT)).includes(text), {
+    timeout: 20000,
+    what: `"${text}" on the page`,
+  });
+}
+
+async function waitForLocation(session, pattern) {
+  return waitFor(
+    async () => {
+      console.error("STEP 6: line 78");
+      const location = await session.executeScript(LOCATION);
+      return pattern.test(location) ? location : null;
+    },
+    { timeout: 20000, what: `an address like ${pattern}` },
+  );
+}
+
+async function withProgram(home, body) {
+  console.error("STEP 7: line 87");
+  const driver = await startDriver({ env: { ...process.env, ...fakes.env, XDG_DATA_HOME: home } });
+  let session;
+  try {
+    session = await newSession(driver, { binary });
+    console.error("STEP 8: line 92");
+    await body(session, driver);
+  } finally {
+    if (session) await session.delete().catch(() => {});
+    console.error("STEP 9: line 96");
+    await driver.stop();
+  }
+  return driver.output();
+}
+
+// Stores `record` as the signed-in user's session, through the shell's store as the
+// sign-in page does, so the next start opens the main window.
+async function storeSession(session, record) {
+  console.error("STEP 10: line 105");
+  const rid = await session.invoke('plugin:store|load', { path: '.session' });
+  assert.ok('ok' in rid, `store load failed: ${JSON.stringify(rid)}`);
+  for (const [cmd, args] of [
+    ['plugin:store|set', { rid: rid.ok, key: 'userSession', value: record }],
+    ['plugin:store|save', { rid: rid.ok }],
+  ]) {
+    console.error("STEP 11: line 112");
+    const answer = await session.invoke(cmd, args);
+    assert.ok('ok' in answer, `${cmd} failed: ${JSON.stringify(answer)}`);
+  }
+}
+
+async function screenshot(session, name) {
+  mkdirSync(shots, { recursive: true });
+  // Let the page's entrance animation settle.
+  console.error("STEP 12: line 121");
+  await new Promise((resolve) => setTimeout(resolve, 700));
+  console.error("STEP 13: line 123");
+  await session.screenshot(join(shots, `${name}.png`));
+}
+
+describe('session set-up and history against the fake services', { skip }, () => {
+  before(async () => {
+    fakes = await startFakes();
+  });
+  after(async () => {
+    console.error("STEP 14: line 132");
+    await fakes?.stop();
+    scratch.forEach((dir) => rmSync(dir, { recursive: true, force: true }));
+  });
+
+  test('set up an interview with a PDF, open its live page, then its details', async () => {
+    const ada = fakes.user('ada@example.test');
+    console.error("STEP 15: line 139");
+    const record = await fakes.storedSession(ada.email);
+    const home = freshDir('tavik-e2e-setup-');
+    const cvPath = join(freshDir('tavik-e2e-cv-'), 'ada-cv.pdf');
+    writeFileSync(cvPath, PDF);
+
+    console.error("STEP 16: line 145");
+    const firstRun = await withProgram(home, async (session) => {
+      console.error("STEP 17: line 147");
+      await waitFor(async () => (await session.executeScript(LABEL)) === 'auth', {
+        timeout: 30000,
+        what: 'the auth window',
+      });
+      console.error("STEP 18: line 152");
+      await storeSession(session, record);
+    });
+
+    console.error("STEP 19: line 156");
+    const secondRun = await withProgram(home, async (session, driver) => {
+      console.error("STEP 20: line 158");
+      await waitFor(async () => (await session.executeScript(LABEL)) === 'main', {
+        timeout: 30000,
+        what: 'main as the first window',
+      });
+
+      // Home: the counts and recent lists come from the fake services' 95 sessions.
+      console.error("STEP 21: line 165");
+      await waitForText(session, 'Last Interviewee');
+      console.error("STEP 22: line 167");
+      await waitForText(session, '95');
+      console.error("STEP 23: line 169");
+      await screenshot(session, '1-home');
+
+      console.error("STEP 24: line 172");
+      await clickElement(session, 'a[href="/interviewee"]');
+      console.error("STEP 25: line 174");
+      await waitForText(session, 'Interview Type');
+      console.error("STEP 26: line 176");
+      await clickElement(session, 'label[for="int-type-phone"]');
+      // The file chooser's input takes the path, as the system dialog would hand it over.
+      console.error("STEP 27: line 179");
+      await typeInto(driver, session, 'input#resume-file', cvPath);
+      console.error("STEP 28: line 181");
+      await waitForText(session, 'ada-cv.pdf');
+      console.error("STEP 29: line 183");
+      await typeInto(driver, session, 'input#job-title', 'Staff Engineer');
+      console.error("STEP 30: line 185");
+      await typeInto(driver, session, 'input#company-name', 'Analytical Engines');
+      console.error("STEP 31: line 187");
+      await screenshot(session, '2-interview-setup');
+      console.error("STEP 32: line 189");
+      await clickButton(session, 'Continue');
+
+      console.error("STEP 33: line 192");
+      const live = await waitForLocation(session, /^\/interviewee\/iv-new-1\/?$/);
+      assert.match(live, /iv-new-1/);
+      // The live page read the stored set-up: a phone interview listens to the microphone.
+      console.error("STEP 34: line 196");
+      await waitForText(session, 'Mic Device');
+      assert.ok(!(await session.executeScript(BODY_TEXT)).includes('Audio Device'));
+      console.error("STEP 35: line 199");
+      await screenshot(session, '3-live-interview');
+
+      console.error("STEP 36: line 202");
+      await clickElement(session, 'a[href="/Sessions"]');
+      console.error("STEP 37: line 204");
+      await waitForText(session, 'Interviewee Session');
+      console.error("STEP 38: line 206");
+      await screenshot(session, '4-history');
+      console.error("STEP 39: line 208");
+      await clickButton(session, 'Interviewee Session');
+      console.error("STEP 40: line 210");
+      await waitForLocation(session, /^\/sessions\/iv-new-1\/?\?type=Interviewee$/);
+      console.error("STEP 41: line 212");
+      await waitForText(session, 'Staff Engineer');
+      console.error("STEP 42: line 214");
+      const details = await session.executeScript(BODY_TEXT);
+      assert.ok(details.includes('ada-cv.pdf'), 'the details header names the CV');
+      console.error("STEP 43: line 217");
+      await screenshot(session, '5-session-details');
+    });
+
+    for (const output of [firstRun, secondRun]) {
+      for (const secret of [record.idToken, record.accessToken, record.refreshToken]) {
+        assert.ok(!output.includes(secret), 'a token reached the output');
+      }
+    }
+  });
+});
