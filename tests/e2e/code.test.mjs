@@ -147,10 +147,12 @@ describe('the code panel in the program', { skip }, () => {
       // click until the editor has the focus.
       await webdriver.waitFor(
         async () => {
-          const [x, y] = await session.executeScript(
+          const point = await session.executeScript(
             `const box = document.querySelector('.monaco-editor .view-lines').getBoundingClientRect();
-             return [Math.round(box.left + 40), Math.round(box.top + 8)];`,
+             return box.width > 80 && box.height > 16 ? [Math.round(box.left + 40), Math.round(box.top + 8)] : null;`,
           );
+          if (!point) return false;
+          const [x, y] = point;
           await performActions([
             {
               type: 'pointer',

@@ -119,13 +119,23 @@ async function withProgram(home, body) {
   return driver.output();
 }
 
-// The native yes/no dialog: focus it and accept its default button ("Logout").
-function acceptDialog(title) {
-  const id = execFileSync('xdotool', ['search', '--sync', '--name', `^${title}$`], { encoding: 'utf8' })
-    .trim()
-    .split('\n')[0];
-  execFileSync('xdotool', ['windowfocus', '--sync', id]);
-  execFileSync('xdotool', ['key', '--window', id, 'Return']);
+// The native yes/no dialog: focus it and press Enter on its default button ("Logout").
+async function acceptDialog(title) {
+  const search = () =>
+    execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`], { encoding: 'utf8' });
+  const id = await waitFor(
+    () => {
+      try {
+        return search().trim().split('\n')[0] || null;
+      } catch {
+        return null; // nothing found yet
+      }
+    },
+    { timeout: 15000, what: `the "${title}" dialog` },
+  );
+  execFileSync('xdotool', ['windowfocus', id]);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  execFileSync('xdotool', ['key', 'Return']);
 }
 
 describe('sign-in against the fake services', { skip }, () => {
@@ -226,7 +236,7 @@ describe('sign-in against the fake services', { skip }, () => {
         { what: 'a click on the profile link' },
       );
       await clickButton(session, 'Sign out');
-      acceptDialog('Logout');
+      await acceptDialog('Logout');
       await switchToWindow(session, 'auth');
       await waitForPath(session, '/auth/step1');
       assert.equal(await storedRecord(session), undefined, 'no userSession after sign-out');

@@ -97,4 +97,5 @@ test("an answer carrying a script and an event handler runs nothing", async ({
   );
   expect(dialogs).toEqual([]);
   await expect(page).toHaveURL(/\/interviewee\/answers-1\/$/);
+  await page.screenshot({ path: test.info().outputPath("answer.png") });
 });

@@ -39,10 +39,11 @@ test.afterEach(() => {
 const CODE = (name: string) =>
   `Here you go:\n\`\`\`javascript\nconsole.log("${name}");\n\`\`\`\nRun it with node.`;
 
-async function openCodeTab(page: Page, requests: Request[] = []) {
+async function openCodeTab(page: Page, requests: Request[] = [], opacity = 1) {
   page.on("request", (request) => requests.push(request));
   await openWindow(page, "/interviewee/code-1/", {
     windowLabel: "main",
+    settings: { opacity, contentProtected: true, blackholeStepsShows: false },
     session: {
       userSession: {
         idToken: signToken({ sub: "user-5" }),
@@ -79,8 +80,13 @@ test("the editor loads from the page's own files, workers included", async ({
   page,
 }) => {
   const requests: Request[] = [];
-  await openCodeTab(page, requests);
+  await openCodeTab(page, requests, 0.5);
   await expect(page.locator(".monaco-editor")).toBeVisible({ timeout: 30_000 });
+  // The editor's own theme: #333333 with the window's opacity (0.5 -> alpha 80).
+  await expect(page.locator(".monaco-editor-background")).toHaveCSS(
+    "background-color",
+    "rgba(51, 51, 51, 0.5)",
+  );
   await expect
     .poll(() => editorText(page), { timeout: 30_000 })
     .toContain("// No code yet");

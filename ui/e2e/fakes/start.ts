@@ -1,6 +1,7 @@
 import { pathToFileURL } from "node:url";
 import { startAiService, type AiServiceFake } from "./aiService";
 import { startBackend, type Backend, type Workspace } from "./backend";
+import { startCodeExecution, type CodeExecutionFake } from "./codeExecution";
 import { startIdentityProvider, type IdentityProvider } from "./identity";
 import { makeTestCertificate, type TestCertificate } from "./tls";
 
@@ -65,8 +66,7 @@ export interface FakesInfo {
   mainApi: string;
   interviewService: string;
   helpService: string;
-  /** Null until the code-execution fake is wired in. */
-  codeExecution: string | null;
+  codeExecution: string;
   certFile: string;
   /** For Chromium's --ignore-certificate-errors-spki-list. */
   certSpki: string;
@@ -85,6 +85,7 @@ export interface RunningFakes {
   backend: Backend;
   interview: AiServiceFake;
   help: AiServiceFake;
+  codeExecution: CodeExecutionFake;
   close(): Promise<void>;
 }
 
@@ -106,9 +107,8 @@ export async function startAllFakes(): Promise<RunningFakes> {
     closers.push(interview.close);
     const help = await startAiService({ role: "help", tls });
     closers.push(help.close);
-    // Code-execution fake (ui/e2e/fakes/codeExecution.ts): start it here once it exists,
-    // push its close, and fill codeExecution and CODE_EXECUTION_URL/KEY below.
-    const codeExecution: string | null = null;
+    const codeExecution = await startCodeExecution({ tls });
+    closers.push(codeExecution.close);
 
     const env: Record<string, string> = {
       USER_POOL_ID: identity.userPoolId,
@@ -118,6 +118,8 @@ export async function startAllFakes(): Promise<RunningFakes> {
       MAIN_API_URL: backend.mainApi.url,
       INTERVIEW_SERVICE_URL: interview.url,
       HELP_SERVICE_URL: help.url,
+      CODE_EXECUTION_URL: codeExecution.url,
+      CODE_EXECUTION_KEY: codeExecution.key,
       SUPPORT_EMAIL: supportEmail,
       TAVIK_TEST_TLS_CERT: certificate.certFile,
     };
@@ -129,7 +131,7 @@ export async function startAllFakes(): Promise<RunningFakes> {
         mainApi: backend.mainApi.url,
         interviewService: interview.url,
         helpService: help.url,
-        codeExecution,
+        codeExecution: codeExecution.url,
         certFile: certificate.certFile,
         certSpki: certificate.spkiSha256,
         userPoolId: identity.userPoolId,
@@ -143,6 +145,7 @@ export async function startAllFakes(): Promise<RunningFakes> {
       backend,
       interview,
       help,
+      codeExecution,
       close,
     };
   } catch (error) {

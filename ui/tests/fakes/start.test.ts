@@ -45,6 +45,7 @@ describe("all fakes together", () => {
       fakes.info.mainApi,
       fakes.info.interviewService,
       fakes.info.helpService,
+      fakes.info.codeExecution,
     ];
     expect(new Set(urls).size).toBe(urls.length);
     for (const url of urls) expect(url).toMatch(/^https:\/\/127\.0\.0\.1:\d+$/);
