@@ -94,16 +94,8 @@ async function storedRecord(session) {
 
 const sessionFile = (home) => join(home, 'com.tavik.desktop', '.session');
 
-// The test bus would start gnome-keyring on demand, whose first store asks for a new
-// keyring's password in a prompt nobody answers; without a Secret Service the store keeps
-// its sealing key in a 0600 key file instead.
 function programEnv(home) {
-  return {
-    ...process.env,
-    ...fakes.env,
-    XDG_DATA_HOME: home,
-    DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/tavik-test-bus',
-  };
+  return fakes.programEnv(home);
 }
 
 async function withProgram(home, body) {

@@ -27,18 +27,8 @@ describe("all fakes together", () => {
       expect(getPageSetting(name as PageSettingName)).toBe(
         fakes.info.env[name],
       );
-    expect(given).toEqual(
-      expect.arrayContaining([
-        "USER_POOL_ID",
-        "USER_POOL_CLIENT_ID",
-        "USER_POOL_ENDPOINT",
-        "ACCOUNT_API_URL",
-        "MAIN_API_URL",
-        "INTERVIEW_SERVICE_URL",
-        "HELP_SERVICE_URL",
-        "SUPPORT_EMAIL",
-      ]),
-    );
+    // Every setting the page knows, the optional endpoint included.
+    expect(given).toEqual(PAGE_SETTING_NAMES);
     const urls = [
       fakes.info.identity,
       fakes.info.accountApi,
