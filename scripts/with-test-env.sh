@@ -24,6 +24,14 @@ export DISPLAY=":$(head -n1 "$work/display")"
 eval "$(dbus-launch --sh-syntax)"
 pids+=("$DBUS_SESSION_BUS_PID")
 
+# A private, unlocked keyring. Left to the bus, the Secret Service would start a daemon
+# that asks for a new keyring's password in a dialog nobody answers.
+mkdir -p "$work/keyring-data"
+printf 'tavik-test' | XDG_DATA_HOME="$work/keyring-data" \
+  gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.env" 2>"$work/keyring.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/keyring.env" ] && break; sleep 0.05; done
+
 # Sound server: private runtime directory, null sinks whose monitors give loopback.
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"

@@ -94,12 +94,8 @@ async function storedRecord(session) {
 
 const sessionFile = (home) => join(home, 'com.tavik.desktop', '.session');
 
-function programEnv(home) {
-  return fakes.programEnv(home);
-}
-
 async function withProgram(home, body) {
-  const driver = await startDriver({ env: programEnv(home) });
+  const driver = await startDriver({ env: fakes.programEnv(home) });
   let session;
   try {
     session = await newSession(driver, { binary });
@@ -238,6 +234,28 @@ describe('sign-in against the fake services', { skip }, () => {
       for (const secret of [ada.password, record.idToken, record.accessToken, record.refreshToken]) {
         assert.ok(!output.includes(secret), 'a password or token reached the output');
       }
+    }
+  });
+
+  test('without the test certificate setting the page cannot reach the fakes', async () => {
+    const home = freshHome();
+    const env = fakes.programEnv(home);
+    delete env.TAVIK_TEST_TLS_CERT;
+    const driver = await startDriver({ env });
+    let session;
+    try {
+      session = await newSession(driver, { binary });
+      await waitFor(async () => (await session.executeScript(LABEL)) === 'auth', { what: 'the auth page' });
+      const outcome = await session.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+        fetch(arguments[0], { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{"email":"a@b.c"}' })
+          .then((r) => done('answered ' + r.status), () => done('failed'));`,
+        [`${fakes.info.mainApi}/api/v3/user/check`],
+      );
+      assert.equal(outcome, 'failed');
+    } finally {
+      if (session) await session.delete().catch(() => {});
+      await driver.stop();
     }
   });
 

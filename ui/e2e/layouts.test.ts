@@ -1,4 +1,4 @@
-import { expect, test, type Page } from "@playwright/test";
+import { expect, test, type Locator, type Page } from "@playwright/test";
 import { calls, coreSettings, openWindow, release } from "./support/fakeCore";
 import { census } from "./support/pixels";
 
@@ -9,6 +9,14 @@ const opacityVar = (page: Page) =>
   background(page).evaluate((element) =>
     (element as HTMLElement).style.getPropertyValue("--opacity"),
   );
+
+// What each main-window page shows whatever its requests answer. The windows get no
+// page settings, so every service request fails inside the page and none leaves it.
+type PageProbe = (page: Page) => Locator;
+const homePage: PageProbe = (page) =>
+  page.getByLabel("Interviewee Sessions", { exact: true });
+const profilePage: PageProbe = (page) =>
+  page.getByRole("button", { name: "Sign out" });
 
 test.describe("auth window", () => {
   test.use({ viewport: AUTH_SIZE });
@@ -99,7 +107,7 @@ test.describe("main window", () => {
       if (message.type() === "error") errors.push(message.text());
     });
     await openWindow(page, "/", { windowLabel: "main" });
-    await expect(page.getByRole("heading", { name: "Home" })).toBeVisible();
+    await expect(homePage(page)).toBeVisible();
     await expect.poll(() => calls(page, "blackhole_installed")).toHaveLength(1);
     await expect
       .poll(() => errors)
@@ -140,7 +148,7 @@ test.describe("main window", () => {
         blackholeStepsShows: false,
       },
     });
-    await expect(page.getByRole("heading", { name: "Home" })).toBeVisible();
+    await expect(homePage(page)).toBeVisible();
     expect(await opacityVar(page)).toBe("100%");
     await release(page, "read_settings");
     await expect.poll(() => opacityVar(page)).toBe("40%");
@@ -236,54 +244,88 @@ test.describe("main window", () => {
       ]);
   });
 
-  const targets = [
-    ["Contextual Help", "/ContextualHelp", "Contextual help set-up"],
-    ["Interviewee", "/Interviewee", "Interview set-up"],
-    ["Sessions", "/Sessions", "Sessions"],
-    ["Profile", "/Profile", "Profile"],
-  ] as const;
+  const targets: Array<[tooltip: string, path: string, probe: PageProbe]> = [
+    [
+      "Contextual Help",
+      "/ContextualHelp",
+      (page) => page.getByText("Upload Documents", { exact: true }),
+    ],
+    [
+      "Interviewee",
+      "/Interviewee",
+      (page) => page.getByText("Interview Type", { exact: true }),
+    ],
+    [
+      "Sessions",
+      "/Sessions",
+      (page) => page.getByRole("heading", { name: "Sessions", level: 1 }),
+    ],
+    ["Profile", "/Profile", profilePage],
+  ];
 
   test("the side navigation reaches every page and back returns", async ({
     page,
   }) => {
     await openWindow(page, "/", { windowLabel: "main" });
-    await expect(page.getByRole("heading", { name: "Home" })).toBeVisible();
+    await expect(homePage(page)).toBeVisible();
     const rail = page.getByRole("navigation", { name: "Main navigation" });
-    for (const [tooltip, path, title] of targets) {
+    let previous = homePage;
+    for (const [tooltip, path, probe] of targets) {
       await rail.hover();
       await rail.getByTitle(tooltip, { exact: true }).click();
       await expect(page).toHaveURL(new RegExp(`${path}$`));
-      await expect(
-        page.getByRole("heading", { name: title, exact: true }),
-      ).toBeVisible();
-      await expect(page.getByRole("heading", { level: 2 })).toHaveCount(1);
+      await expect(probe(page)).toBeVisible();
+      // The page that was left is gone once the new one shows.
+      await expect(previous(page)).toHaveCount(0);
+      previous = probe;
     }
     await rail.hover();
     await rail.getByTitle("Home", { exact: true }).click();
-    await expect(page.getByRole("heading", { name: "Home" })).toBeVisible();
+    await expect(homePage(page)).toBeVisible();
+    await expect(profilePage(page)).toHaveCount(0);
 
     await page.getByRole("button", { name: "Back" }).click();
     await expect(page).toHaveURL(/\/Profile$/);
-    await expect(page.getByRole("heading", { name: "Profile" })).toBeVisible();
+    await expect(profilePage(page)).toBeVisible();
   });
 
   test("a page change slides the old page out left before the new one comes in from the right", async ({
     page,
   }) => {
     await openWindow(page, "/", { windowLabel: "main" });
-    const home = page.getByRole("heading", { name: "Home" });
+    const home = homePage(page);
     await expect(home).toBeVisible();
     const restingX = (await home.boundingBox())!.x;
-    // Record, frame by frame, which page titles are on screen and where.
+    // Record, frame by frame, which of the two pages is in the document and where: the
+    // home page by its session count card, the history by its title.
     await page.evaluate(() => {
       const frames: string[][] = [];
       Object.assign(window, { __frames: frames });
+      const marks: Array<[string, () => Element | undefined]> = [
+        [
+          "Home",
+          () =>
+            document.querySelector('[aria-label="Interviewee Sessions"]') ??
+            undefined,
+        ],
+        [
+          "Sessions",
+          () =>
+            [...document.querySelectorAll("h1")].find(
+              (h) => h.textContent === "Sessions",
+            ),
+        ],
+      ];
       const sample = () => {
+        const box = document.querySelector(".relative.min-h-0.flex-1.overflow-hidden");
+        frames.push([...(box?.children ?? [])].map((c) => `slot@${Math.round(c.getBoundingClientRect().x)}:${(c as HTMLElement).style.opacity}:${c.textContent?.slice(0, 30)}`));
         frames.push(
-          [...document.querySelectorAll("h2")].map(
-            (h) =>
-              `${h.textContent}@${Math.round(h.getBoundingClientRect().x)}`,
-          ),
+          marks.flatMap(([title, find]) => {
+            const element = find();
+            return element
+              ? [`${title}@${Math.round(element.getBoundingClientRect().x)}`]
+              : [];
+          }),
         );
         requestAnimationFrame(sample);
       };
@@ -293,18 +335,22 @@ test.describe("main window", () => {
     await page.evaluate(() =>
       window.dispatchEvent(new PopStateEvent("popstate")),
     );
-    await expect(page.getByRole("heading", { name: "Sessions" })).toBeVisible();
+    await expect(
+      page.getByRole("heading", { name: "Sessions", level: 1 }),
+    ).toBeVisible();
     await page.waitForTimeout(300);
 
     const frames = await page.evaluate(
       () => (window as unknown as { __frames: string[][] }).__frames,
     );
+    console.log(JSON.stringify(frames.filter((f, i) => i === 0 || JSON.stringify(f) !== JSON.stringify(frames[i - 2]))));
     expect(frames.every((titles) => titles.length <= 1)).toBe(true);
     const shown = frames.flat().map((entry) => {
       const [title, x] = entry.split("@");
       return { title, x: Number(x) };
     });
     const firstNew = shown.findIndex((s) => s.title === "Sessions");
+    expect(firstNew).toBeGreaterThan(0);
     const leaving = shown.slice(0, firstNew);
     const entering = shown.slice(firstNew);
     expect(leaving.every((s) => s.title === "Home")).toBe(true);
@@ -324,7 +370,7 @@ test.describe("main window", () => {
 
   test("screenshot: the main layout is drawn", async ({ page }, testInfo) => {
     await openWindow(page, "/", { windowLabel: "main" });
-    await expect(page.getByRole("heading", { name: "Home" })).toBeVisible();
+    await expect(homePage(page)).toBeVisible();
     const png = await page.screenshot({
       path: testInfo.outputPath("main-layout.png"),
     });

@@ -7,8 +7,7 @@
 //   fakes.env                          the program's environment for these fakes (page
 //                                      settings and TAVIK_TEST_TLS_CERT); add it to
 //                                      startDriver's env
-//   fakes.programEnv(home)             process.env + env + XDG_DATA_HOME=home, with no
-//                                      Secret Service (see below)
+//   fakes.programEnv(home)             process.env + env + XDG_DATA_HOME=home
 //   fakes.user(email?)                 a seeded user (the first by default)
 //   fakes.control(service, action, body) -> the answer of POST <service>/__control/<action>;
 //                                      service is a key of info ("identity", "mainApi", ...)
@@ -22,12 +21,6 @@ import { request } from 'node:https';
 import { dirname, join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
-
-// The test bus of scripts/with-test-env.sh starts gnome-keyring on demand, whose first
-// store asks for a new keyring's password in a prompt nobody answers, so the program's
-// first sealed save would hang. Without a session bus the store keeps its sealing key in
-// a 0600 key file beside the data instead.
-const NO_SESSION_BUS = 'unix:path=/nonexistent/tavik-test-bus';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
 const ui = join(root, 'ui');
@@ -79,7 +72,6 @@ export async function startFakes({ timeoutMs = 30000 } = {}) {
       ...process.env,
       ...info.env,
       XDG_DATA_HOME: home,
-      DBUS_SESSION_BUS_ADDRESS: NO_SESSION_BUS,
     }),
     user: (email) => (email ? info.users.find((u) => u.email === email) : info.users[0]),
     control(service, action, body) {

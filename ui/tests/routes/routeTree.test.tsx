@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { render, screen, waitFor } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, RouterProvider } from "@tanstack/react-router";
@@ -14,6 +14,11 @@ beforeEach(async () => {
   vi.spyOn(console, "log").mockImplementation(() => undefined);
   vi.spyOn(console, "error").mockImplementation(() => undefined);
   await SessionService.open();
+  // The live pages list the sound devices as they open.
+  fakeShell.answer("list_audios", ["Speakers"]);
+  fakeShell.answer("default_audio", "Speakers");
+  fakeShell.answer("list_mics", ["Microphone"]);
+  fakeShell.answer("default_mic", "Microphone");
   fakeShell.calls = [];
 });
 
@@ -32,39 +37,116 @@ async function open(path: string) {
   return router;
 }
 
+// What each page shows whatever its requests answer. No page setting is given, so
+// every service request fails inside the page before it leaves the test.
+type Probe = () => Promise<HTMLElement>;
+const heading =
+  (name: string, level: number): Probe =>
+  () =>
+    screen.findByRole("heading", { name, level });
+const text =
+  (shown: string): Probe =>
+  () =>
+    screen.findByText(shown);
+const labelled =
+  (label: string): Probe =>
+  () =>
+    screen.findByLabelText(label, { exact: true });
+const livePage =
+  (devicePanel: string): Probe =>
+  async () => {
+    await screen.findByRole("combobox", { name: devicePanel });
+    return screen.getByRole("button", { name: "Start" });
+  };
+
+const homeProbe = labelled("Interviewee Sessions");
+
 describe("route tree", () => {
   it.each([
-    ["/", "Home", "main"],
-    ["/auth/step1", "Welcome to Tavik AI", "auth"],
-    ["/auth/step1/", "Welcome to Tavik AI", "auth"],
-    ["/auth/step2", "Tavik AI", "auth"],
-    ["/auth/step3", "Verify Your Account", "auth"],
-    ["/auth/mac", "Welcome to Tavik AI", "auth"],
-    ["/Interviewee", "Interview set-up", "main"],
-    ["/interviewee/s-1", "Live interview", "main"],
-    ["/ContextualHelp", "Contextual help set-up", "main"],
-    ["/contextualHelp/s-2/", "Live help", "main"],
-    ["/Sessions", "Sessions", "main"],
-    ["/sessions/", "Sessions", "main"],
-    ["/sessions/s-3?type=interviewee", "Session details", "main"],
-    ["/Profile", "Profile", "main"],
-  ])("%s shows %s in the %s layout", async (path, title, layout) => {
-    await open(path);
-    expect(
-      await screen.findByRole("heading", { name: title, level: 2 }),
-    ).toBeInTheDocument();
-    if (layout === "main") {
-      expect(screen.getByText("Tavik Ai")).toBeInTheDocument();
-      expect(
-        screen.getByRole("navigation", { name: "Main navigation" }),
-      ).toBeInTheDocument();
-    } else {
-      expect(screen.queryByText("Tavik Ai")).toBeNull();
-      expect(
-        screen.getByAltText("Voice Recognition Technology"),
-      ).toBeInTheDocument();
-    }
-  });
+    {
+      path: "/",
+      shows: "the session counts",
+      probe: homeProbe,
+      layout: "main",
+    },
+    ...[
+      ["/auth/step1", "Welcome to Tavik AI"],
+      ["/auth/step1/", "Welcome to Tavik AI"],
+      ["/auth/step2", "Tavik AI"],
+      ["/auth/step3", "Verify Your Account"],
+      ["/auth/mac", "Welcome to Tavik AI"],
+    ].map(([path, title]) => ({
+      path,
+      shows: title,
+      probe: heading(title, 2),
+      layout: "auth",
+    })),
+    {
+      path: "/Interviewee",
+      shows: "the interview set-up form",
+      probe: text("Interview Type"),
+      layout: "main",
+    },
+    {
+      path: "/interviewee/s-1",
+      shows: "a live page hearing the microphone",
+      probe: livePage("Mic Device"),
+      layout: "main",
+    },
+    {
+      path: "/ContextualHelp",
+      shows: "the help set-up form",
+      probe: text("Upload Documents"),
+      layout: "main",
+    },
+    {
+      path: "/contextualHelp/s-2/",
+      shows: "a live page hearing the system sound",
+      probe: livePage("Audio Device"),
+      layout: "main",
+    },
+    {
+      path: "/Sessions",
+      shows: "the session history",
+      probe: heading("Sessions", 1),
+      layout: "main",
+    },
+    {
+      path: "/sessions/",
+      shows: "the session history",
+      probe: heading("Sessions", 1),
+      layout: "main",
+    },
+    {
+      path: "/sessions/s-3?type=interviewee",
+      shows: "one session's details",
+      probe: labelled("Loading session"),
+      layout: "main",
+    },
+    {
+      path: "/Profile",
+      shows: "the profile",
+      probe: () => screen.findByRole("button", { name: "Sign out" }),
+      layout: "main",
+    },
+  ])(
+    "$path shows $shows in the $layout layout",
+    async ({ path, probe, layout }) => {
+      await open(path);
+      expect(await probe()).toBeInTheDocument();
+      if (layout === "main") {
+        expect(screen.getByText("Tavik Ai")).toBeInTheDocument();
+        expect(
+          screen.getByRole("navigation", { name: "Main navigation" }),
+        ).toBeInTheDocument();
+      } else {
+        expect(screen.queryByText("Tavik Ai")).toBeNull();
+        expect(
+          screen.getByAltText("Voice Recognition Technology"),
+        ).toBeInTheDocument();
+      }
+    },
+  );
 
   it("shows an unknown address on the bare background, without a title bar", async () => {
     await open("/nowhere");
@@ -85,8 +167,14 @@ describe("route tree", () => {
       contentProtected: true,
       blackholeStepsShows: false,
     });
+    // The home page looks the user id up in the stored session too, so the root
+    // layout's session read is counted where it starts.
+    const readSession = useSessionStore.getState().init;
+    const sessionReads = vi.fn(readSession);
+    useSessionStore.setState({ init: sessionReads });
+    onTestFinished(() => useSessionStore.setState({ init: readSession }));
     await open("/");
-    await screen.findByRole("heading", { name: "Home", level: 2 });
+    await homeProbe();
     await waitFor(() =>
       expect(
         screen
@@ -98,7 +186,11 @@ describe("route tree", () => {
     expect(fakeShell.commands("update_content_protected")).toEqual([
       { cmd: "update_content_protected", args: { protected: true } },
     ]);
-    expect(fakeShell.commands("plugin:store|get")).toHaveLength(1);
+    expect(sessionReads).toHaveBeenCalledTimes(1);
+    expect(fakeShell.commands("plugin:store|get")).toContainEqual({
+      cmd: "plugin:store|get",
+      args: { key: "userSession" },
+    });
     expect(fakeShell.commands("blackhole_installed")).toHaveLength(1);
   });
 });
