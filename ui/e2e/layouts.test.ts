@@ -296,8 +296,11 @@ test.describe("main window", () => {
     const home = homePage(page);
     await expect(home).toBeVisible();
     const restingX = (await home.boundingBox())!.x;
-    // Record, frame by frame, which of the two pages is in the document and where: the
-    // home page by its session count card, the history by its title.
+    // Record which of the two pages is in the document and where (the home page by its
+    // session count card, the history by its title) on every animation frame and after
+    // every change of the document or of an inline style. The latter catches each page
+    // where it is inserted and each step the animation writes, even when a slow machine
+    // draws only a few frames during the slide.
     await page.evaluate(() => {
       const frames: string[][] = [];
       Object.assign(window, { __frames: frames });
@@ -317,8 +320,6 @@ test.describe("main window", () => {
         ],
       ];
       const sample = () => {
-        const box = document.querySelector(".relative.min-h-0.flex-1.overflow-hidden");
-        frames.push([...(box?.children ?? [])].map((c) => `slot@${Math.round(c.getBoundingClientRect().x)}:${(c as HTMLElement).style.opacity}:${c.textContent?.slice(0, 30)}`));
         frames.push(
           marks.flatMap(([title, find]) => {
             const element = find();
@@ -327,9 +328,18 @@ test.describe("main window", () => {
               : [];
           }),
         );
-        requestAnimationFrame(sample);
       };
-      sample();
+      new MutationObserver(sample).observe(document.body, {
+        subtree: true,
+        childList: true,
+        attributes: true,
+        attributeFilter: ["style"],
+      });
+      const everyFrame = () => {
+        sample();
+        requestAnimationFrame(everyFrame);
+      };
+      everyFrame();
     });
     await page.evaluate(() => window.history.pushState({}, "", "/Sessions"));
     await page.evaluate(() =>
@@ -343,7 +353,6 @@ test.describe("main window", () => {
     const frames = await page.evaluate(
       () => (window as unknown as { __frames: string[][] }).__frames,
     );
-    console.log(JSON.stringify(frames.filter((f, i) => i === 0 || JSON.stringify(f) !== JSON.stringify(frames[i - 2]))));
     expect(frames.every((titles) => titles.length <= 1)).toBe(true);
     const shown = frames.flat().map((entry) => {
       const [title, x] = entry.split("@");

@@ -39,29 +39,32 @@ async function open(path: string) {
 
 // What each page shows whatever its requests answer. No page setting is given, so
 // every service request fails inside the page before it leaves the test.
+// A page's first visit transforms its whole module graph, which takes seconds while
+// the rest of the suite runs alongside.
+const FIRST_VISIT = { timeout: 20_000 };
 type Probe = () => Promise<HTMLElement>;
 const heading =
   (name: string, level: number): Probe =>
   () =>
-    screen.findByRole("heading", { name, level });
+    screen.findByRole("heading", { name, level }, FIRST_VISIT);
 const text =
   (shown: string): Probe =>
   () =>
-    screen.findByText(shown);
+    screen.findByText(shown, {}, FIRST_VISIT);
 const labelled =
   (label: string): Probe =>
   () =>
-    screen.findByLabelText(label, { exact: true });
+    screen.findByLabelText(label, { exact: true }, FIRST_VISIT);
 const livePage =
   (devicePanel: string): Probe =>
   async () => {
-    await screen.findByRole("combobox", { name: devicePanel });
+    await screen.findByRole("combobox", { name: devicePanel }, FIRST_VISIT);
     return screen.getByRole("button", { name: "Start" });
   };
 
 const homeProbe = labelled("Interviewee Sessions");
 
-describe("route tree", () => {
+describe("route tree", { timeout: 30_000 }, () => {
   it.each([
     {
       path: "/",
@@ -126,7 +129,8 @@ describe("route tree", () => {
     {
       path: "/Profile",
       shows: "the profile",
-      probe: () => screen.findByRole("button", { name: "Sign out" }),
+      probe: () =>
+        screen.findByRole("button", { name: "Sign out" }, FIRST_VISIT),
       layout: "main",
     },
   ])(
