@@ -175,6 +175,27 @@ describe('program start-up', { skip }, () => {
     assertNoSecrets(program.output());
   });
 
+  test('a .session and a settings file nested 100,000 deep are damaged files, not a crash', async () => {
+    const home = dataHome();
+    const appDir = join(home, 'com.tavik.desktop');
+    mkdirSync(appDir, { recursive: true });
+    const nested = '['.repeat(100000) + ']'.repeat(100000);
+    writeFileSync(join(appDir, '.session'), `{"userSession":${nested}}`);
+    writeFileSync(join(appDir, 'settings.json'), nested);
+    const program = launch(home);
+    try {
+      // No session: the auth window, and the process stays up.
+      await waitFor('the auth window', () => programWindows(program.pid).some(sized(950, 550)));
+      await waitFor('the settings line', () => program.output().includes('Settings file corrupted, recreating...'));
+      assert.equal(readFileSync(join(appDir, 'settings.json'), 'utf8'), DEFAULT_SETTINGS);
+      assert.equal(programWindows(program.pid).filter(sized(1200, 750)).length, 0, 'no main window');
+      const state = await Promise.race([program.exited.then(() => 'exited'), sleep(500).then(() => 'running')]);
+      assert.equal(state, 'running', program.output());
+    } finally {
+      await program.stop();
+    }
+  });
+
   test('a settings file that cannot be created is reported and the program runs on', async () => {
     // The data home is a file, so the data directory cannot be created.
     const home = join(freshDir('tavik-e2e-blocked-'), 'home');
