@@ -226,6 +226,23 @@ function programPid(home) {
   return null;
 }
 
+// The web content processes the program has started and that still run.
+function webProcesses(pid) {
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'latin1');
+      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (parent === pid && comm.startsWith('WebKitWebProces')) found.push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return found;
+}
+
 describe('window switch from the page', { skip }, () => {
   test('go_to_main opens main, then closes auth, and answers null', async () => {
     const webdriver = await import('./lib/webdriver.mjs');
@@ -238,6 +255,8 @@ describe('window switch from the page', { skip }, () => {
       await waitFor('the auth page', async () => (await session.executeScript(label)) === 'auth');
       const pid = await waitFor('the program process', () => programPid(home));
       assert.ok(programWindows(pid).some(sized(950, 550)));
+      const authProcesses = webProcesses(pid);
+      assert.equal(authProcesses.length, 1, `web processes: ${authProcesses}`);
 
       // The calling page goes away with its window, so the command is started without
       // waiting on the page; the window sets seen meanwhile show the order of the switch.
@@ -257,6 +276,8 @@ describe('window switch from the page', { skip }, () => {
       assert.equal(handles.length, 1);
       await session.switchToWindow(handles[0]);
       assert.equal(await session.executeScript(label), 'main');
+      // The main window joined the auth window's web process rather than starting one more.
+      assert.deepEqual(webProcesses(pid), authProcesses);
       assert.equal(readFileSync(join(home, 'com.tavik.desktop', 'settings.json'), 'utf8'), DEFAULT_SETTINGS);
     } finally {
       if (session) await session.delete().catch(() => {});

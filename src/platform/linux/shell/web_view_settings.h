@@ -1,0 +1,13 @@
+#pragma once
+// What the web views of a one-page application leave out of a browser's defaults, to keep
+// the windows' memory low: GPU compositing (the page has no video, WebGL or 3-D content,
+// and the GL stack alone costs the web process tens of megabytes), the back-forward cache
+// (the page never goes back to another document) and DNS prefetching of links.
+
+#include <webkit2/webkit2.h>
+
+namespace tavik::shell {
+
+void apply_one_page_settings(WebKitSettings* settings);
+
+}  // namespace tavik::shell
