@@ -6,9 +6,12 @@
 namespace tavik::shell {
 
 Result<BridgeRequest> decode_bridge_request(std::string_view text) {
-  if (auto fault = json_depth_fault(text)) return make_error("invalid request: " + *fault);
   auto read = read_json(text);
-  if (!read) return make_error("invalid request: not JSON");
+  if (!read) {
+    // Nesting beyond the limit is named as such; any other fault is plain "not JSON".
+    const auto too_deep = json_depth_fault(text);
+    return make_error(too_deep ? "invalid request: " + *too_deep : std::string("invalid request: not JSON"));
+  }
   Json message = std::move(*read);
   if (!message.is_object()) return make_error("invalid request: not an object");
 

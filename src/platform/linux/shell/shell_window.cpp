@@ -98,7 +98,7 @@ Result<void> GtkShellWindow::build(const context::WindowConfiguration& entry) {
 #endif
   if (g_getenv("TAVIK_PAGE_CONSOLE") != nullptr)
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
-  apply_one_page_settings(settings);
+  apply_one_page_settings(settings, shell->automation());
 
   // A window opened while another is still open (the switch between the two) shares its
   // web process instead of starting one more.

@@ -19,8 +19,9 @@ void set_feature(WebKitSettings* settings, std::string_view identifier, bool ena
 
 }  // namespace
 
-void apply_one_page_settings(WebKitSettings* settings) {
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+void apply_one_page_settings(WebKitSettings* settings, bool driven_by_webdriver) {
+  if (!driven_by_webdriver)
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_page_cache(settings, FALSE);
   set_feature(settings, "LinkDNSPrefetch", false);
 }

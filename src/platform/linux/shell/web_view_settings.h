@@ -8,6 +8,8 @@
 
 namespace tavik::shell {
 
-void apply_one_page_settings(WebKitSettings* settings);
+// `driven_by_webdriver`: WebDriver's screenshots wait for a composited frame, which never
+// comes without compositing, so a window under automation keeps the default.
+void apply_one_page_settings(WebKitSettings* settings, bool driven_by_webdriver);
 
 }  // namespace tavik::shell
