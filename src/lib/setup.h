@@ -11,7 +11,7 @@
 
 namespace tavik {
 
-// Ends the process when start-up could open no window.
+// Ends the process when start-up could open no window (status 101).
 using EndProcessHook = std::function<void(platform::ShellHandle& app, int status)>;
 
 // Flushes the standard streams and ends the process from the main loop.

@@ -1,6 +1,5 @@
 #include "settings/command.h"
 
-#include <optional>
 #include <string>
 
 #include "lib/console.h"
@@ -53,15 +52,13 @@ Result<Json> update_content_protected(platform::ShellHandle& app, platform::Wind
   auto current = read_settings(app);
   if (!current) return make_error(current.error());
   current->contentProtected = enabled;
-  // A failed save is answered, but only after the window has been brought fully into the
-  // requested state: its protection is already applied and is not rolled back.
-  std::optional<std::string> save_error;
-  if (auto saved = save_settings(app, *current); !saved) save_error = saved.error();
+  // The answer tells the page what the window now is (its switch follows only a true), so
+  // a failed save is reported here and does not change it.
+  if (auto saved = save_settings(app, *current); !saved) print_stderr_line(saved.error());
 
   if (!window.set_skip_taskbar(enabled)) return make_error("Failed to hide app from taskbar!!!");
   if (!window.set_always_on_top(enabled)) return make_error("Failed to set always on top from taskbar!!!");
   if (!window.set_minimizable(!enabled)) return make_error("Failed to toggle window minimizable!");
-  if (save_error) return make_error(std::move(*save_error));
   return Json(true);
 }
 

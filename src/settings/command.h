@@ -18,7 +18,8 @@ Result<Json> update_opacity(platform::ShellHandle& app, float opacity);
 Result<Json> update_blackhole_steps_show(platform::ShellHandle& app, bool show);
 
 // true when every step succeeded; false when the window refused the content-protection
-// change (nothing else is changed then); an error text when a later step failed.
+// change (nothing else is changed then); an error text when a later step failed. A save
+// that fails is written to standard error and leaves the answer as the window's outcome.
 Result<Json> update_content_protected(platform::ShellHandle& app, platform::Window& window, bool enabled);
 
 }  // namespace tavik::settings

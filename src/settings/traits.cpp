@@ -13,6 +13,7 @@
 #include "lib/os_error.h"
 #include "util/atomic_file.h"
 #include "util/json_describe.h"
+#include "util/json_read.h"
 
 namespace tavik::settings {
 namespace {
@@ -25,15 +26,6 @@ std::optional<std::size_t> field_index(std::string_view key) {
   for (std::size_t i = 0; i < kFieldNames.size(); ++i)
     if (kFieldNames[i] == key) return i;
   return std::nullopt;
-}
-
-// Strips the library's exception tag, keeping its position and description.
-std::string reader_description(const nlohmann::json::exception& e) {
-  std::string text = e.what();
-  if (text.starts_with("[json.exception.")) {
-    if (const auto end = text.find("] "); end != std::string::npos) text.erase(0, end + 2);
-  }
-  return text;
 }
 
 Result<void> assign_field(Settings& out, std::size_t index, const Json& value) {
@@ -136,12 +128,9 @@ Result<Settings> parse_settings(std::string_view text) {
     return true;
   };
 
-  Json document;
-  try {
-    document = Json::parse(text.begin(), text.end(), watch_keys);
-  } catch (const nlohmann::json::exception& e) {
-    return make_error(reader_description(e));
-  }
+  auto read = read_json(text, watch_keys);
+  if (!read) return make_error(read.error());
+  const Json& document = *read;
 
   Settings out;
   if (document.is_object()) {

@@ -4,6 +4,7 @@
 
 #include "auth/commands.h"
 #include "lib/console.h"
+#include "lib/run.h"
 #include "session/traits.h"
 
 namespace tavik::windows {
@@ -43,7 +44,7 @@ void choose_start_window(platform::ShellHandle& app, WindowSwitchLock& lock, con
   if (opened) return;
   print_stderr_line("Failed in setup: " + opened.error());
   // Running on with nothing on screen would leave an invisible process behind.
-  if (!app.get_window("main") && !app.get_window("auth") && end_process) end_process(1);
+  if (!app.get_window("main") && !app.get_window("auth") && end_process) end_process(kStartupFailureStatus);
 }
 
 }  // namespace tavik::windows

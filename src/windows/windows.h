@@ -23,7 +23,8 @@ Result<void> close_window(platform::ShellHandle& app, WindowSwitchLock& lock, st
 using EndProcess = std::function<void(int status)>;
 
 // Start-up task 2: `main` for a valid stored session, otherwise `auth`. A failure is
-// written to standard error; if it leaves no window, `end_process(1)` is called.
+// written to standard error; if it leaves no window, start-up has failed and
+// `end_process(101)` is called.
 void choose_start_window(platform::ShellHandle& app, WindowSwitchLock& lock, const EndProcess& end_process);
 
 }  // namespace tavik::windows

@@ -7,9 +7,13 @@
 #include <chrono>
 #include <functional>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
 #include <sstream>
 #include <thread>
 
@@ -49,7 +53,7 @@ TEST(PulseDevices, ListsSinksAndRealSourcesButNoMonitors) {
   EXPECT_EQ(*default_audio(*host), "Speakers");
   EXPECT_EQ(*default_mic(*host), "Microphone");
   EXPECT_NE(out.str().find("# Name Headset\n# Support output true\n# Config DeviceConfig { channels: 2, "
-                           "sample_rate: 44100, buffer_size: Unknown, sample_format: i16 }"),
+                           "sample_rate: 44100, buffer_size: Unknown, sample_format: f32 }"),
             std::string::npos)
       << out.str();
 }
@@ -109,6 +113,138 @@ TEST(PulseCapture, LoopbackOfTheDefaultSinkHearsWhatIsPlayed) {
     if (std::fabs(as_float(messages[i])) > 0.01f) ++loud;
   }
   EXPECT_GT(loud, 1000u) << "of " << messages.size() - 1 << " samples";
+}
+
+// The standard output of a shell command, without its last line end.
+std::string command_output(const std::string& command) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return "";
+  std::string out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// A null sink or source loaded into the test's sound server and made the default for as
+// long as it lives; the environment's own defaults come back after.
+class DefaultDevice {
+ public:
+  DefaultDevice(const std::string& kind, const std::string& name, const std::string& arguments)
+      : kind_(kind) {
+    module_ = command_output("pactl load-module module-null-" + kind + " " + kind + "_name=" + name + " " + arguments);
+    std::system(("pactl set-default-" + kind + " " + name).c_str());
+  }
+  ~DefaultDevice() {
+    std::system(("pactl set-default-" + kind_ + (kind_ == "sink" ? " speakers" : " microphone")).c_str());
+    if (!module_.empty()) std::system(("pactl unload-module " + module_).c_str());
+  }
+  bool loaded() const { return !module_.empty(); }
+
+ private:
+  std::string kind_;
+  std::string module_;
+};
+
+// Half a second of a loud 440 Hz tone, 16-bit stereo at 48 kHz.
+void write_tone(const std::filesystem::path& path) {
+  constexpr std::uint32_t rate = 48000;
+  constexpr std::uint32_t frames = rate / 2;
+  auto header = *streaming_wav_header({2, rate, 16, SampleKind::Integer});
+  const std::uint32_t data_bytes = frames * 4;
+  const std::uint32_t riff_bytes = data_bytes + 36;
+  std::memcpy(header.data() + 4, &riff_bytes, 4);
+  std::memcpy(header.data() + 40, &data_bytes, 4);
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const auto value = static_cast<std::int16_t>(16000 * std::sin(2 * std::numbers::pi * 440 * i / rate));
+    file.write(reinterpret_cast<const char*>(&value), 2).write(reinterpret_cast<const char*>(&value), 2);
+  }
+}
+
+struct SinkCase {
+  const char* format;
+  std::uint16_t channels;
+  std::uint32_t rate;
+};
+
+class PulseSinkFormats : public ::testing::TestWithParam<SinkCase> {};
+
+// Whatever the sink's own format, its monitor is recorded as 32-bit float at the sink's
+// rate and channel count, and what is played comes through.
+TEST_P(PulseSinkFormats, LoopbackRecordsFloatAtTheSinksRateAndChannels) {
+  REQUIRE_SOUND_SERVER();
+  const auto& c = GetParam();
+  const auto dir = std::filesystem::temp_directory_path() / ("tavik-sink-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto tone = dir / "tone.wav";
+  write_tone(tone);
+  const std::string sink = std::string("sink_") + c.format;
+  DefaultDevice device("sink", sink,
+                       "format=" + std::string(c.format) + " rate=" + std::to_string(c.rate) +
+                           " channels=" + std::to_string(c.channels));
+  ASSERT_TRUE(device.loaded());
+
+  auto host = platform::make_default_audio_host();
+  std::ostringstream out;
+  auto outcome = capture_system_audio(*host, out);
+  ASSERT_TRUE(std::holds_alternative<AudioCapture>(outcome)) << std::get<CaptureSetupError>(outcome).message;
+  EXPECT_NE(out.str().find("sample_format: f32 }"), std::string::npos) << out.str();
+  AudioCapture capture = std::move(std::get<AudioCapture>(outcome));
+  ASSERT_TRUE(capture.stream->play().ok());
+
+  std::atomic<bool> played{false};
+  std::atomic<int> status{-1};
+  std::thread player([&] {
+    status = std::system(("paplay -d " + sink + " '" + tone.string() + "'").c_str());
+    played = true;
+  });
+  const auto stop_after = std::chrono::steady_clock::now() + 10s;
+  auto messages = read_while(*capture.receiver, [&] { return !played && std::chrono::steady_clock::now() < stop_after; });
+  player.join();
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(status.load(), 0);
+
+  ASSERT_FALSE(messages.empty());
+  ASSERT_EQ(messages[0].size(), WAV_HEADER_EXTENSIBLE_SIZE);
+  EXPECT_EQ(messages[0], *streaming_wav_header({c.channels, c.rate, 32, SampleKind::Float}));
+  std::size_t loud = 0;
+  for (std::size_t i = 1; i < messages.size(); ++i) {
+    ASSERT_EQ(messages[i].size(), 4u);
+    const float value = as_float(messages[i]);
+    ASSERT_LE(std::fabs(value), 1.0f);
+    if (std::fabs(value) > 0.1f) ++loud;
+  }
+  EXPECT_GT(loud, 1000u) << "of " << messages.size() - 1 << " samples";
+}
+
+INSTANTIATE_TEST_SUITE_P(SinkFormats, PulseSinkFormats,
+                         ::testing::Values(SinkCase{"s16le", 2, 44100}, SinkCase{"s24le", 2, 48000},
+                                           SinkCase{"s24-32le", 2, 48000}, SinkCase{"s32le", 1, 32000},
+                                           SinkCase{"float32le", 2, 48000}),
+                         [](const auto& info) {
+                           std::string name = info.param.format;
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+TEST(PulseCapture, MicrophoneOfAWideFormatIsRecordedAsFloat) {
+  REQUIRE_SOUND_SERVER();
+  DefaultDevice device("source", "wide_microphone", "format=s32le rate=16000 channels=1");
+  ASSERT_TRUE(device.loaded());
+  auto host = platform::make_default_audio_host();
+  std::ostringstream out;
+  auto outcome = capture_microphone(*host, out);
+  ASSERT_TRUE(std::holds_alternative<AudioCapture>(outcome)) << std::get<CaptureSetupError>(outcome).message;
+  AudioCapture capture = std::move(std::get<AudioCapture>(outcome));
+  ASSERT_TRUE(capture.stream->play().ok());
+  const auto stop_after = std::chrono::steady_clock::now() + 300ms;
+  auto messages = read_while(*capture.receiver, [&] { return std::chrono::steady_clock::now() < stop_after; });
+  capture.stream.reset();
+  ASSERT_GT(messages.size(), 100u);
+  EXPECT_EQ(messages[0], *streaming_wav_header({1, 16000, 32, SampleKind::Float}));
+  for (std::size_t i = 1; i < messages.size(); ++i) ASSERT_EQ(messages[i].size(), 4u);
 }
 
 TEST(PulseCapture, MicrophoneRecordsTheDefaultSource) {

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "settings/command.h"
 #include "settings/traits.h"
@@ -116,11 +120,49 @@ INSTANTIATE_TEST_SUITE_P(
                      state(true, true, true, true), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProtectionTest, FailedSaveIsAnsweredAfterTheWindowIsFullyProtected) {
-  const tavik::testing::FileSizeLimit limit(10);
-  const auto r = update_content_protected(*shell.handle(), *window, true);
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "Failed to write settings file: File too large (os error 27)");
+// Standard error through a pipe while it lives: gtest's own capture writes a file, which
+// the file size limit below would cut short.
+class StderrPipe {
+ public:
+  StderrPipe() {
+    if (::pipe(fds_) != 0) return;
+    saved_ = ::dup(STDERR_FILENO);
+    ::dup2(fds_[1], STDERR_FILENO);
+  }
+  ~StderrPipe() { restore(); }
+  std::string finish() {
+    restore();
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds_[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds_[0]);
+    return text;
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    ::close(fds_[1]);
+    saved_ = -1;
+  }
+  int fds_[2] = {-1, -1};
+  int saved_ = -1;
+};
+
+TEST_F(ProtectionTest, FailedSaveAnswersTheWindowsOutcomeAndReportsTheSave) {
+  StderrPipe err;
+  Result<Json> r = Json();
+  {
+    const tavik::testing::FileSizeLimit limit(10);
+    r = update_content_protected(*shell.handle(), *window, true);
+  }
+  EXPECT_EQ(err.finish(), "Failed to write settings file: File too large (os error 27)\n");
+  // The page's switch follows only a true, and the window is protected.
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(*r, Json(true));
   const auto s = window->state();
   EXPECT_TRUE(s.content_protected && s.skip_taskbar && s.always_on_top && !s.minimizable);
   EXPECT_EQ(stored(), kUnprotectedFile);

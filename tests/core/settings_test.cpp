@@ -80,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"empty", "", std::nullopt, "parse error"},
         ReadCase{"trailing_text", "[1.0, true, false] x", std::nullopt, "parse error"},
         ReadCase{"two_values", "[1.0, true, false][1.0, true, false]", std::nullopt, "parse error"},
-        ReadCase{"byte_order_mark", "\xEF\xBB\xBF[1.0, true, false]", std::nullopt, "byte-order mark"}),
+        ReadCase{"byte_order_mark", "\xEF\xBB\xBF[1.0, true, false]", std::nullopt, "byte-order mark"},
+        ReadCase{"nested_too_deep", std::string(200, '[') + std::string(200, ']'), std::nullopt,
+                 "parse error at line 1, column 129: nesting deeper than 128 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SettingsFileTest : public ::testing::Test {
@@ -113,6 +115,7 @@ TEST_F(SettingsFileTest, EnsureRecreatesCorruptedAndUnreadableFiles) {
   for (const auto& c : {Case{R"({"opacity":1.0})", "Settings file corrupted, recreating...\n"},
                         Case{"\xEF\xBB\xBF[1.0, true, false]", "Settings file corrupted, recreating...\n"},
                         Case{"", "Settings file corrupted, recreating...\n"},
+                        Case{std::string(100'000, '[') + std::string(100'000, ']'), "Settings file corrupted, recreating...\n"},
                         Case{"[1.0, true, \xff]", "Settings file unreadable, recreating...\n"}}) {
     store(c.content);
     ::testing::internal::CaptureStdout();

@@ -191,7 +191,7 @@ TEST_F(WindowsTest, StartupWithNoWindowEndsTheProcess) {
   ::testing::internal::CaptureStderr();
   choose_start_window(app(), lock, [&](int status) { statuses.push_back(status); });
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed in setup: Failed to build auth window\n");
-  EXPECT_EQ(statuses, std::vector<int>{1});
+  EXPECT_EQ(statuses, std::vector<int>{101});
 }
 
 TEST_F(WindowsTest, StartupFailureThatLeavesAWindowKeepsRunning) {
@@ -227,6 +227,19 @@ TEST_F(WindowsTest, SetupHookReportsSettingsFailureAndStillOpensAWindow) {
   shell.wait_idle();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to ensure settings file: Failed to get app data directory\n");
   EXPECT_EQ(shell.built_labels(), std::vector<std::string>{"auth"});
+}
+
+TEST_F(WindowsTest, SetupHookEndsAStartUpWhoseSettingsCheckThrows) {
+  shell.throw_from_app_data_dir = true;
+  std::vector<int> statuses;
+  auto hook = make_setup_hook(std::make_shared<SerialQueue>(), std::make_shared<WindowSwitchLock>(),
+                              [&](platform::ShellHandle&, int status) { statuses.push_back(status); });
+  ::testing::internal::CaptureStderr();
+  hook(shell.handle());
+  shell.wait_idle();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to ensure settings file: the data directory vanished\n");
+  EXPECT_EQ(statuses, std::vector<int>{101});
+  EXPECT_TRUE(shell.built_labels().empty());
 }
 
 }  // namespace

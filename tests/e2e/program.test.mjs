@@ -175,6 +175,27 @@ describe('program start-up', { skip }, () => {
     assertNoSecrets(program.output());
   });
 
+  test('a .session and a settings file nested 100,000 deep are damaged files, not a crash', async () => {
+    const home = dataHome();
+    const appDir = join(home, 'com.tavik.desktop');
+    mkdirSync(appDir, { recursive: true });
+    const nested = '['.repeat(100000) + ']'.repeat(100000);
+    writeFileSync(join(appDir, '.session'), `{"userSession":${nested}}`);
+    writeFileSync(join(appDir, 'settings.json'), nested);
+    const program = launch(home);
+    try {
+      // No session: the auth window, and the process stays up.
+      await waitFor('the auth window', () => programWindows(program.pid).some(sized(950, 550)));
+      await waitFor('the settings line', () => program.output().includes('Settings file corrupted, recreating...'));
+      assert.equal(readFileSync(join(appDir, 'settings.json'), 'utf8'), DEFAULT_SETTINGS);
+      assert.equal(programWindows(program.pid).filter(sized(1200, 750)).length, 0, 'no main window');
+      const state = await Promise.race([program.exited.then(() => 'exited'), sleep(500).then(() => 'running')]);
+      assert.equal(state, 'running', program.output());
+    } finally {
+      await program.stop();
+    }
+  });
+
   test('a settings file that cannot be created is reported and the program runs on', async () => {
     // The data home is a file, so the data directory cannot be created.
     const home = join(freshDir('tavik-e2e-blocked-'), 'home');
@@ -205,6 +226,23 @@ function programPid(home) {
   return null;
 }
 
+// The web content processes the program has started and that still run.
+function webProcesses(pid) {
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'latin1');
+      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (parent === pid && comm.startsWith('WebKitWebProces')) found.push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return found;
+}
+
 describe('window switch from the page', { skip }, () => {
   test('go_to_main opens main, then closes auth, and answers null', async () => {
     const webdriver = await import('./lib/webdriver.mjs');
@@ -217,6 +255,8 @@ describe('window switch from the page', { skip }, () => {
       await waitFor('the auth page', async () => (await session.executeScript(label)) === 'auth');
       const pid = await waitFor('the program process', () => programPid(home));
       assert.ok(programWindows(pid).some(sized(950, 550)));
+      const authProcesses = webProcesses(pid);
+      assert.equal(authProcesses.length, 1, `web processes: ${authProcesses}`);
 
       // The calling page goes away with its window, so the command is started without
       // waiting on the page; the window sets seen meanwhile show the order of the switch.
@@ -236,6 +276,8 @@ describe('window switch from the page', { skip }, () => {
       assert.equal(handles.length, 1);
       await session.switchToWindow(handles[0]);
       assert.equal(await session.executeScript(label), 'main');
+      // The main window joined the auth window's web process rather than starting one more.
+      assert.deepEqual(webProcesses(pid), authProcesses);
       assert.equal(readFileSync(join(home, 'com.tavik.desktop', 'settings.json'), 'utf8'), DEFAULT_SETTINGS);
     } finally {
       if (session) await session.delete().catch(() => {});

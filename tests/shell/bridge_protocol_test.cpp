@@ -45,6 +45,10 @@ TEST(BridgeRequest, RejectsMalformedMessagesWithAClearText) {
     ASSERT_FALSE(request.ok()) << text;
     EXPECT_EQ(request.error(), error) << text;
   }
+  const auto nested = decode_bridge_request(R"({"cmd":"plugin:store|set","args":{"value":)" +
+                                            std::string(100'000, '[') + std::string(100'000, ']') + "}}");
+  ASSERT_FALSE(nested.ok());
+  EXPECT_EQ(nested.error(), "invalid request: parse error at line 1, column 169: nesting deeper than 128 levels");
 }
 
 TEST(BridgeReply, EnvelopesCarryTheValueOrTheErrorText) {

@@ -127,9 +127,11 @@ TEST_F(StoreRegistryTest, TamperedFileReadsEmptyAndStaysUntilTheNextSave) {
 
 TEST_F(StoreRegistryTest, UnparsableClearFileReadsEmpty) {
   std::filesystem::create_directories(dir_);
-  for (const char* text : {"not json", "[1,2]", "\"text\"", "{\"a\":"}) {
+  const std::string nested = R"({"userSession":)" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
+  for (const std::string& text : {std::string("not json"), std::string("[1,2]"), std::string("\"text\""),
+                                  std::string("{\"a\":"), nested}) {
     testing::write_bytes(file("junk"), text);
-    EXPECT_EQ(read_back("junk"), Json::object()) << text;
+    EXPECT_EQ(read_back("junk"), Json::object()) << text.substr(0, 40);
   }
 }
 

@@ -329,6 +329,7 @@ class FakeShellHandle : public platform::ShellHandle {
     return std::unique_ptr<platform::WindowBuilder>(std::make_unique<FakeWindowBuilder>(shell_, entry));
   }
   Result<std::filesystem::path> app_data_dir() override {
+    if (shell_->throw_from_app_data_dir) throw std::runtime_error("the data directory vanished");
     if (shell_->fail_app_data_dir) return make_error("no home directory");
     return shell_->data_dir_;
   }

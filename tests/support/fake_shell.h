@@ -206,6 +206,7 @@ class FakeShell {
 
   // Knobs, set before use.
   std::atomic<bool> fail_app_data_dir{false};
+  std::atomic<bool> throw_from_app_data_dir{false};  // app_data_dir() throws std::runtime_error
   std::atomic<bool> fail_make_builder{false};
   std::atomic<bool> fail_build{false};
   std::optional<std::string> fail_store;  // store() answers this error

@@ -4,6 +4,7 @@
 
 #include "platform/store/atomic_file.h"
 #include "platform/store/sealed_envelope.h"
+#include "util/json_read.h"
 
 namespace tavik::store {
 namespace {
@@ -21,10 +22,11 @@ class KeyCopy {
   std::string key_;
 };
 
+// A damaged file, one nested beyond reason included, reads as an empty store.
 Json parse_object_or_empty(std::string_view text) {
-  Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded() || !parsed.is_object()) return Json::object();
-  return parsed;
+  auto parsed = read_json(text);
+  if (!parsed || !parsed->is_object()) return Json::object();
+  return std::move(*parsed);
 }
 
 }  // namespace

@@ -27,6 +27,17 @@ std::optional<SampleFormat> library_format(pa_sample_format_t format) {
   }
 }
 
+SampleFormat capture_format(DeviceDirection direction, SampleFormat device_format) {
+  if (direction == DeviceDirection::Output) return SampleFormat::F32;
+  switch (device_format) {
+    case SampleFormat::I16:
+    case SampleFormat::F32:
+      return device_format;
+    default:
+      return SampleFormat::F32;
+  }
+}
+
 std::optional<pa_sample_format_t> stream_format(SampleFormat format) {
   switch (format) {
     case SampleFormat::U8:

@@ -14,6 +14,12 @@ namespace tavik::platform::pulse {
 // to 16-bit.
 std::optional<SampleFormat> library_format(pa_sample_format_t format);
 
+// The format a device is recorded in. A sink's monitor is recorded as 32-bit float, the
+// shared mix format of desktop sound, whatever the sink's own format; a source keeps a
+// format capture takes (16-bit or 32-bit float) and is otherwise recorded as 32-bit float.
+// The server converts either way, so a 24- or 32-bit sound card still gives a stream.
+SampleFormat capture_format(DeviceDirection direction, SampleFormat device_format);
+
 // The server format a stream asks for, or nothing when the server has none for it.
 std::optional<pa_sample_format_t> stream_format(SampleFormat format);
 

@@ -161,7 +161,8 @@ class PulseDevice final : public AudioDevice {
       const char* server_name = pa_sample_format_to_string(endpoint_.spec.format);
       return make_error(std::string("unknown sample format ") + (server_name ? server_name : "(invalid)"));
     }
-    return DeviceConfig{endpoint_.spec.channels, endpoint_.spec.rate, std::nullopt, *format};
+    return DeviceConfig{endpoint_.spec.channels, endpoint_.spec.rate, std::nullopt,
+                        capture_format(endpoint_.direction, *format)};
   }
 
   Result<std::unique_ptr<InputStream>> build_input_stream(const StreamConfig& config, SampleFormat format,

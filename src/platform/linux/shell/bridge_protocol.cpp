@@ -1,16 +1,18 @@
 #include "platform/linux/shell/bridge_protocol.h"
 
 #include "util/base64.h"
+#include "util/json_read.h"
 
 namespace tavik::shell {
 
 Result<BridgeRequest> decode_bridge_request(std::string_view text) {
-  Json message;
-  try {
-    message = Json::parse(text);
-  } catch (const Json::parse_error&) {
-    return make_error("invalid request: not JSON");
+  auto read = read_json(text);
+  if (!read) {
+    // Nesting beyond the limit is named as such; any other fault is plain "not JSON".
+    const auto too_deep = json_depth_fault(text);
+    return make_error(too_deep ? "invalid request: " + *too_deep : std::string("invalid request: not JSON"));
   }
+  Json message = std::move(*read);
   if (!message.is_object()) return make_error("invalid request: not an object");
 
   BridgeRequest request;

@@ -9,6 +9,7 @@
 #include "platform/linux/shell/downloads.h"
 #include "platform/linux/shell/gtk_shell.h"
 #include "platform/linux/shell/origin.h"
+#include "platform/linux/shell/web_view_settings.h"
 #include "platform/linux/plugins/script_dialog.h"
 
 namespace tavik::shell {
@@ -98,9 +99,15 @@ Result<void> GtkShellWindow::build(const context::WindowConfiguration& entry) {
 #endif
   if (g_getenv("TAVIK_PAGE_CONSOLE") != nullptr)
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  apply_one_page_settings(settings, shell->automation());
 
+  // A window opened while another is still open (the switch between the two) shares its
+  // web process instead of starting one more.
+  WebKitWebContext* web_context = shell->web_context(entry.incognito);
+  WebKitWebView* related = shell->current_web_view();
+  if (related != nullptr && webkit_web_view_get_context(related) != web_context) related = nullptr;
   GtkWidget* view = GTK_WIDGET(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", shell->web_context(entry.incognito),
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "related-view", related,
       "user-content-manager", content_.get(), "settings", settings,
       "is-controlled-by-automation", shell->automation() ? TRUE : FALSE, nullptr));
   g_object_unref(settings);

@@ -1,0 +1,29 @@
+#include "platform/linux/shell/web_view_settings.h"
+
+#include <string_view>
+
+namespace tavik::shell {
+namespace {
+
+void set_feature(WebKitSettings* settings, std::string_view identifier, bool enabled) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (identifier == webkit_feature_get_identifier(feature)) {
+      webkit_settings_set_feature_enabled(settings, feature, enabled ? TRUE : FALSE);
+      break;
+    }
+  }
+  webkit_feature_list_unref(features);
+}
+
+}  // namespace
+
+void apply_one_page_settings(WebKitSettings* settings, bool driven_by_webdriver) {
+  if (!driven_by_webdriver)
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  set_feature(settings, "LinkDNSPrefetch", false);
+}
+
+}  // namespace tavik::shell
