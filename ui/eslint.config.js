@@ -8,8 +8,8 @@ export default tseslint.config(
     ignores: [
       "node_modules",
       "dist",
-      "e2e/.dist",
-      "test-results",
+      "e2e/.dist*",
+      "test-results*",
       "playwright-report",
       "routeTree.gen.ts",
     ],
