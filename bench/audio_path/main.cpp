@@ -226,9 +226,12 @@ Figures run(bool stalled_reader, double audio_seconds) {
 void print(const char* label, const Figures& f) {
   const double dropped = static_cast<double>(f.frames_captured - std::min(f.frames_captured, f.frames_on_socket));
   std::printf("%-16s audio %.1f s | capture callback %.3f ms CPU per s of audio | transcription thread "
-              "%.3f ms CPU per s | frames captured %zu, on the socket %zu, dropped %.0f (%.1f%%)\n",
+              "%.3f ms CPU per s | in all %.3f ms CPU per s | frames captured %zu, on the socket %zu, "
+              "dropped %.0f (%.1f%%)\n",
               label, f.audio_seconds, f.callback_cpu_ms / f.audio_seconds,
-              f.transcription_cpu_ms / f.audio_seconds, f.frames_captured, f.frames_on_socket, dropped,
+              f.transcription_cpu_ms / f.audio_seconds,
+              (f.callback_cpu_ms + f.transcription_cpu_ms) / f.audio_seconds, f.frames_captured,
+              f.frames_on_socket, dropped,
               100.0 * dropped / static_cast<double>(std::max<std::size_t>(f.frames_captured, 1)));
 }
 
