@@ -21,8 +21,9 @@ if(TAVIK_PRECOMPILED_HEADERS)
   add_compile_options(-pthread)
 endif()
 
-# Targets that reach these libraries get the network header.
-set(TAVIK_PCH_NETWORK_LINKS "Boost::headers|tavik_stt|tavik_fake_speech_server|tavik_speech_test_doubles")
+# Targets that link the TLS library get the network header (its TLS error category needs
+# OpenSSL at link time); the others, Asio users among them, get the common one.
+set(TAVIK_PCH_NETWORK_LINKS "OpenSSL::SSL|tavik_stt|tavik_fake_speech_server|tavik_speech_test_doubles")
 
 function(tavik_collect_targets directory out)
   get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
