@@ -22,6 +22,10 @@ step "install"
 # The two trees build side by side: each is held up by a few heavy translation units
 # near its end, so together they take little longer than the slower one alone.
 step "build (test preset, and unit tests with sanitizers)"
+build_started=$(date +%s)
+# Compiles go through ccache when it is installed (cmake/compiler_cache.cmake); its cache
+# lives outside the clone, so later runs on this machine reuse it.
+if command -v ccache >/dev/null 2>&1; then ccache --zero-stats >/dev/null; fi
 cmake --preset test >/dev/null && cmake --preset asan >/dev/null || exit 1
 # The page build takes a lock on ui/, so each tree builds its copy of the page in turn.
 cmake --build --preset test --target tavik_ui_build && cmake --build --preset asan --target tavik_ui_build || exit 1
@@ -34,6 +38,12 @@ if ! wait "$asan_pid"; then
   echo "sanitizer build failed"; exit 1
 fi
 tail -n 1 "$asan_log"; rm -f "$asan_log"
+build_seconds=$(( $(date +%s) - build_started ))
+printf 'build wall time: %dm%02ds on %s cores\n' $((build_seconds / 60)) $((build_seconds % 60)) "$(nproc)"
+if command -v ccache >/dev/null 2>&1; then
+  ccache --print-stats 2>/dev/null | awk -F'\t' '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { hits += $2 }
+    $1 == "cache_miss" { misses = $2 } END { printf "compiler cache: %d hits, %d misses\n", hits, misses }'
+fi
 
 # Unit tests run side by side; the integration tests share one display and one sound
 # server, so they run one at a time.

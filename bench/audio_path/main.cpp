@@ -162,6 +162,8 @@ struct Figures {
   double transcription_cpu_ms = 0;
   std::size_t frames_captured = 0;
   std::size_t frames_on_socket = 0;
+  double steady_transcription_cpu_ms = 0;
+  double steady_seconds = 0;
 };
 
 Figures run(bool stalled_reader, double audio_seconds) {
@@ -206,12 +208,19 @@ Figures run(bool stalled_reader, double audio_seconds) {
   clockid_t transcription_clock;
   pthread_getcpuclockid(transcription.native_handle(), &transcription_clock);
 
+  // The steady cost leaves out the turn's one-time set-up (TLS, trust store, handshake):
+  // it is counted from the first second of captured audio on.
+  while (frames_captured.load() < kRate && callback_cpu.load() < 0) std::this_thread::sleep_for(1ms);
+  const double steady_from_cpu = thread_cpu_ms(transcription_clock);
+  const std::size_t steady_from_frames = frames_captured.load();
   while (callback_cpu.load() < 0) std::this_thread::sleep_for(10ms);
   std::this_thread::sleep_for(300ms);  // let the last batches reach the service
   Figures figures;
   figures.audio_seconds = audio_seconds;
   figures.callback_cpu_ms = callback_cpu.load();
   figures.transcription_cpu_ms = thread_cpu_ms(transcription_clock);
+  figures.steady_transcription_cpu_ms = figures.transcription_cpu_ms - steady_from_cpu;
+  figures.steady_seconds = static_cast<double>(frames_captured.load() - steady_from_frames) / kRate;
   figures.frames_captured = frames_captured.load();
   const auto seen = server.connections();
   if (!seen.empty()) figures.frames_on_socket = seen.front().audio_bytes / kBytesPerFrame;
@@ -225,10 +234,13 @@ Figures run(bool stalled_reader, double audio_seconds) {
 
 void print(const char* label, const Figures& f) {
   const double dropped = static_cast<double>(f.frames_captured - std::min(f.frames_captured, f.frames_on_socket));
-  std::printf("%-16s audio %.1f s | capture callback %.3f ms CPU per s of audio | transcription thread "
-              "%.3f ms CPU per s | frames captured %zu, on the socket %zu, dropped %.0f (%.1f%%)\n",
-              label, f.audio_seconds, f.callback_cpu_ms / f.audio_seconds,
-              f.transcription_cpu_ms / f.audio_seconds, f.frames_captured, f.frames_on_socket, dropped,
+  const double callback = f.callback_cpu_ms / f.audio_seconds;
+  const double steady = f.steady_seconds > 0 ? f.steady_transcription_cpu_ms / f.steady_seconds : 0;
+  std::printf("%-16s audio %.1f s | ms CPU per s of audio: capture callback %.3f, transcription thread %.3f "
+              "(%.3f with its set-up), in all %.3f | frames captured %zu, on the socket %zu, dropped %.0f "
+              "(%.1f%%)\n",
+              label, f.audio_seconds, callback, steady, f.transcription_cpu_ms / f.audio_seconds, callback + steady,
+              f.frames_captured, f.frames_on_socket, dropped,
               100.0 * dropped / static_cast<double>(std::max<std::size_t>(f.frames_captured, 1)));
 }
 

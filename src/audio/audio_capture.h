@@ -3,6 +3,7 @@
 // yet started) and the receiving end of its bounded channel of byte messages. The first
 // message is the streaming WAV header; the rest are the captured samples.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,7 +21,26 @@ class SampleReceiver {
   // Appends every queued message to `out`, in order, without waiting. Returns false once
   // the sending end is gone and nothing is left to read.
   virtual bool drain(std::vector<platform::Bytes>& out) = 0;
+  // The same, with the messages' bytes appended to `out` one after another.
+  virtual bool drain_bytes(std::vector<std::uint8_t>& out);
+
+  // A descriptor that turns readable when, after want_wake(), a batch of messages is
+  // queued or the sending end goes; -1 when the receiver cannot wake its reader, which
+  // then reads on a timer.
+  virtual int wake_descriptor() const { return -1; }
+  // Asks for that wake-up. Returns false when there may be something to read already:
+  // drain first, then ask again.
+  virtual bool want_wake() { return false; }
+  // Acknowledges a wake-up, making the descriptor unreadable until the next one.
+  virtual void woken() {}
 };
+
+inline bool SampleReceiver::drain_bytes(std::vector<std::uint8_t>& out) {
+  std::vector<platform::Bytes> messages;
+  const bool open = drain(messages);
+  for (const platform::Bytes& message : messages) out.insert(out.end(), message.begin(), message.end());
+  return open;
+}
 
 class CaptureStream {
  public:

@@ -7,5 +7,6 @@ add_library(tavik_audio_capture STATIC
   ${CMAKE_CURRENT_LIST_DIR}/sample_channel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sample_forwarder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wav_header.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wake_signal.cpp
 )
 target_link_libraries(tavik_audio_capture PUBLIC tavik_headers Threads::Threads)

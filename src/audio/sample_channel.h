@@ -2,10 +2,14 @@
 // The bounded channel between a capture thread and the transcription: byte messages
 // (the WAV header, then one sample each), counted in messages. Sending never waits and
 // never takes a lock, so the capture thread cannot stall; a full channel refuses the
-// message and the sender drops it.
+// message and the sender drops it. Samples are kept in the channel's own slots, so a
+// sample costs no allocation; the reader is woken when a batch is queued instead of
+// polling.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -15,6 +19,9 @@
 namespace tavik::audio {
 
 inline constexpr std::size_t AUDIO_CHANNEL_CAPACITY = 1024;
+// Queued messages that make a batch worth waking the reader for: a quarter of the room,
+// so the reader has three quarters left to catch up in.
+inline constexpr std::size_t WAKE_BATCH_DIVISOR = 4;
 
 namespace detail {
 class MessageRing;
@@ -38,6 +45,12 @@ class SampleSender {
   // Queues every message, in order, or none of them: a frame of interleaved audio is
   // never split.
   SendStatus try_send_all(std::span<platform::Bytes> messages);
+  // Queues the leading whole groups of `samples` that fit right now, each sample of
+  // `sample_bytes` bytes as one message and each group `group` samples long (one frame
+  // of interleaved audio); the groups beyond the room are dropped. Returns how many
+  // groups went in, or nothing once the receiver is gone.
+  std::optional<std::size_t> try_send_samples(std::span<const std::uint8_t> samples, std::size_t sample_bytes,
+                                              std::size_t group);
   // Whether `count` more messages fit right now (another sender may take the room).
   bool has_room(std::size_t count) const;
   // Queues one message, yielding while the channel is full.
@@ -57,6 +70,10 @@ class SampleChannelReceiver final : public SampleReceiver {
 
   // Returns false only when the senders are gone and the call found nothing left.
   bool drain(std::vector<platform::Bytes>& out) override;
+  bool drain_bytes(std::vector<std::uint8_t>& out) override;
+  int wake_descriptor() const override;
+  bool want_wake() override;
+  void woken() override;
   std::size_t capacity() const;
 
  private:

@@ -29,7 +29,8 @@ SampleForwarder::SampleForwarder(SampleSender sender, std::size_t sample_bytes, 
       channels_(channels),
       to_signed_(to_signed),
       fill_silence_(fill_silence) {
-  frame_.reserve(channels_);
+  // Already signed silence: all bytes zero, whatever the source format.
+  if (fill_silence_) silence_.assign(silence_fill_samples() * sample_bytes_, 0);
 }
 
 std::size_t SampleForwarder::silence_fill_samples() const {
@@ -38,38 +39,18 @@ std::size_t SampleForwarder::silence_fill_samples() const {
 }
 
 void SampleForwarder::forward_samples(std::span<const std::uint8_t> buffer) {
-  const std::size_t samples = buffer.size() / sample_bytes_;
-  if (samples == 0) {
-    if (fill_silence_) send_silence();
+  if (buffer.size() < sample_bytes_) {
+    if (fill_silence_) (void)sender_.try_send_samples(silence_, sample_bytes_, channels_);
     return;
   }
   const std::size_t frame_bytes = sample_bytes_ * channels_;
-  const std::size_t frames = samples / channels_;  // hosts deliver whole frames
-  for (std::size_t f = 0; f < frames; ++f) {
-    if (!send_frame(buffer.data() + f * frame_bytes, to_signed_)) return;
+  std::span<const std::uint8_t> frames = buffer.first(buffer.size() - buffer.size() % frame_bytes);
+  if (to_signed_) {
+    converted_.assign(frames.begin(), frames.end());
+    for (std::size_t high = 1; high < converted_.size(); high += 2) converted_[high] ^= 0x80;  // x ^ 0x8000
+    frames = converted_;
   }
-}
-
-bool SampleForwarder::send_frame(const std::uint8_t* samples, bool convert) {
-  // Look for room before allocating: while the reader lags, most frames are dropped.
-  if (!sender_.has_room(channels_)) return true;
-  frame_.clear();
-  for (std::size_t c = 0; c < channels_; ++c) {
-    const std::uint8_t* sample = samples + c * sample_bytes_;
-    platform::Bytes message(sample, sample + sample_bytes_);
-    if (convert) message[1] ^= 0x80;  // little-endian high byte: x ^ 0x8000
-    frame_.push_back(std::move(message));
-  }
-  return sender_.try_send_all(frame_) != SendStatus::Closed;
-}
-
-void SampleForwarder::send_silence() {
-  // Already signed silence: all bytes zero, whatever the source format.
-  const std::vector<std::uint8_t> zeros(sample_bytes_ * channels_, 0);
-  const std::size_t frames = silence_fill_samples() / channels_;
-  for (std::size_t f = 0; f < frames; ++f) {
-    if (!send_frame(zeros.data(), false)) return;
-  }
+  (void)sender_.try_send_samples(frames, sample_bytes_, channels_);
 }
 
 }  // namespace tavik::audio

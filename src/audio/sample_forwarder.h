@@ -1,6 +1,6 @@
 #pragma once
 // The data callback of a capture stream: turns each buffer the host delivers into one
-// message per sample and tries to queue them, a whole frame at a time, without waiting.
+// message per sample and tries to queue them, whole frames only, without waiting.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +23,7 @@ class SampleForwarder {
   static std::optional<SampleForwarder> for_format(SampleSender sender, platform::SampleFormat format,
                                                    std::uint16_t channels, CaptureSource source);
 
-  // A frame that does not fit is dropped whole, so channels never change places. An
+  // The frames that do not fit are dropped whole, so channels never change places. An
   // empty buffer from system sound becomes silence, keeping the recogniser's stream
   // moving while nothing plays.
   void forward_samples(std::span<const std::uint8_t> buffer);
@@ -35,16 +35,14 @@ class SampleForwarder {
  private:
   SampleForwarder(SampleSender sender, std::size_t sample_bytes, std::uint16_t channels, bool to_signed,
                   bool fill_silence);
-  // Returns false once the receiver is gone.
-  bool send_frame(const std::uint8_t* samples, bool convert);
-  void send_silence();
 
   SampleSender sender_;
   std::size_t sample_bytes_;
   std::uint16_t channels_;
   bool to_signed_;  // 16-bit unsigned samples become signed, as the header declares
   bool fill_silence_;
-  std::vector<platform::Bytes> frame_;
+  std::vector<std::uint8_t> silence_;
+  std::vector<std::uint8_t> converted_;  // kept between buffers, so converting rarely allocates
 };
 
 }  // namespace tavik::audio

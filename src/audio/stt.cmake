@@ -13,6 +13,8 @@ add_library(tavik_stt STATIC
   ${CMAKE_CURRENT_LIST_DIR}/speech/speech_errors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/speech/tls_context.cpp
   ${CMAKE_CURRENT_LIST_DIR}/speech/speech_connection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech/speech_connection_open.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech/speech_audio_pump.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/transcription_slot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/transcription_commands.cpp

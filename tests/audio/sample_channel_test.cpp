@@ -1,7 +1,9 @@
 #include "audio/sample_channel.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -125,6 +127,90 @@ TEST(SampleChannel, KeepsEachProducersGroupsTogetherAndInOrder) {
   for (auto& producer : producers) producer.join();
   EXPECT_EQ(running.load(), 0);
   for (int p = 0; p < PRODUCERS; ++p) EXPECT_EQ(next_group[p], GROUPS);
+}
+
+bool readable(int fd) {
+  pollfd watched{fd, POLLIN, 0};
+  return ::poll(&watched, 1, 0) == 1;
+}
+
+TEST(SampleChannel, QueuesTheWholeFramesThatFitAsOneMessagePerSample) {
+  SampleChannel channel = make_sample_channel(8);
+  ASSERT_EQ(channel.sender.try_send(message(9)), SendStatus::Sent);  // 7 slots left
+  // Four stereo frames of 2-byte samples; three fit, the last one is dropped whole.
+  const std::vector<std::uint8_t> frames = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0};
+  EXPECT_EQ(channel.sender.try_send_samples(frames, 2, 2), std::optional<std::size_t>(3));
+  EXPECT_EQ(channel.sender.try_send_samples(frames, 2, 2), std::optional<std::size_t>(0));
+
+  std::vector<Bytes> out;
+  EXPECT_TRUE(channel.receiver->drain(out));
+  EXPECT_EQ(out, (std::vector<Bytes>{message(9), message(1), message(2), message(3), message(4), message(5),
+                                     message(6)}));
+
+  // The byte view of the same stream: the messages one after another, longer ones too.
+  ASSERT_EQ(channel.sender.try_send(Bytes{'R', 'I', 'F', 'F', 'W', 'A', 'V', 'E', 'f', 'm'}), SendStatus::Sent);
+  EXPECT_EQ(channel.sender.try_send_samples(std::span(frames).first(4), 2, 2), std::optional<std::size_t>(1));
+  std::vector<std::uint8_t> bytes;
+  EXPECT_TRUE(channel.receiver->drain_bytes(bytes));
+  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{'R', 'I', 'F', 'F', 'W', 'A', 'V', 'E', 'f', 'm', 1, 0, 2, 0}));
+
+  channel.receiver.reset();
+  EXPECT_EQ(channel.sender.try_send_samples(frames, 2, 2), std::nullopt);
+}
+
+TEST(SampleChannel, WakesAWaitingReaderOnlyForABatchOrTheEnd) {
+  SampleChannel channel = make_sample_channel(16);  // a batch is 4 messages
+  const int fd = channel.receiver->wake_descriptor();
+  ASSERT_GE(fd, 0);
+  const std::vector<std::uint8_t> samples(8 * 2, 0);
+
+  // Not waiting: queuing wakes nobody, and asking to wait is refused while data is queued.
+  EXPECT_EQ(channel.sender.try_send_samples(std::span(samples).first(8), 2, 1), std::optional<std::size_t>(4));
+  EXPECT_FALSE(readable(fd));
+  EXPECT_FALSE(channel.receiver->want_wake());
+  std::vector<std::uint8_t> bytes;
+  channel.receiver->drain_bytes(bytes);
+
+  // Waiting: less than a batch keeps the reader asleep, a batch wakes it once.
+  EXPECT_TRUE(channel.receiver->want_wake());
+  EXPECT_EQ(channel.sender.try_send_samples(std::span(samples).first(6), 2, 1), std::optional<std::size_t>(3));
+  EXPECT_FALSE(readable(fd));
+  EXPECT_EQ(channel.sender.try_send_samples(std::span(samples).first(2), 2, 1), std::optional<std::size_t>(1));
+  EXPECT_TRUE(readable(fd));
+  channel.receiver->woken();
+  EXPECT_FALSE(readable(fd));
+  channel.receiver->drain_bytes(bytes);
+
+  // The last sender going away wakes the reader, which then finds the end.
+  EXPECT_TRUE(channel.receiver->want_wake());
+  channel.sender = SampleSender(nullptr);
+  EXPECT_TRUE(readable(fd));
+  EXPECT_FALSE(channel.receiver->want_wake());
+  EXPECT_FALSE(channel.receiver->drain_bytes(bytes));
+}
+
+TEST(SampleChannel, AReaderWaitingOnTheSignalMissesNoBatchFromAnotherThread) {
+  SampleChannel channel = make_sample_channel(64);
+  const int fd = channel.receiver->wake_descriptor();
+  constexpr std::size_t kSamples = 200000;
+  std::thread producer([sender = std::move(channel.sender)]() mutable {
+    const std::vector<std::uint8_t> batch(16 * 4, 1);
+    std::size_t sent = 0;
+    while (sent < kSamples) {
+      const std::size_t samples = std::min<std::size_t>(16, kSamples - sent);
+      sent += sender.try_send_samples(std::span(batch).first(samples * 4), 4, 2).value_or(0) * 2;
+    }
+  });
+  std::vector<std::uint8_t> bytes;
+  while (channel.receiver->drain_bytes(bytes)) {
+    if (!channel.receiver->want_wake()) continue;
+    pollfd watched{fd, POLLIN, 0};
+    // A lost wake-up would hang here; the limit turns it into a failure.
+    ASSERT_EQ(::poll(&watched, 1, 10000), 1) << "no wake-up after " << bytes.size() / 4 << " samples";
+    channel.receiver->woken();
+  }
+  producer.join();
+  EXPECT_EQ(bytes.size(), kSamples * 4);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The three commands as the dispatcher calls them, with the stand-in speech service.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "audio/transcription_commands.h"
 #include "fake_speech_server.h"
 #include "test_doubles.h"
@@ -110,6 +112,60 @@ TEST_F(TranscriptionCommandsTest, StartWithoutAChannelIsRefused) {
   auto answer = handlers.start_audio_transcription(nullptr, std::nullopt, nullptr);
   EXPECT_FALSE(answer);
   EXPECT_EQ(system_audio.openings(), 0);
+}
+
+// A service that streams partial results without pause, so a stop always lands while
+// messages are on their way to the page.
+ConnectionScript streaming_partials() {
+  ConnectionScript script;
+  script.replies.push_back({"turn.start", "{}"});
+  for (int i = 0; i < 5000; ++i) script.replies.push_back(testing::hypothesis("partial " + std::to_string(i)));
+  script.reply_interval = std::chrono::milliseconds(1);
+  return script;
+}
+
+TEST(TranscriptionStop, NothingOfAStoppedTranscriptionReachesThePageAfterTheAnswer) {
+  enum class Ending { Stop, StartOfTheOtherKind };
+  for (const Ending ending : {Ending::Stop, Ending::StartOfTheOtherKind}) {
+    SCOPED_TRACE(ending == Ending::Stop ? "stop_transcription" : "start_mic_transcription");
+    testing::TempDirectory directory;
+    testing::TestAuthority authority;
+    FakeSpeechServer server({authority.issue_server({"localhost"}, {"127.0.0.1"}),
+                             testing::same_for_every_connection(streaming_partials()), {}});
+    const auto ca_file = authority.write_certificate(directory.path());
+    testing::FakeAudioSource system_audio;
+    testing::FakeAudioSource microphone;
+    TranscriptionOptions options;
+    options.console = std::make_shared<RecordingConsole>();
+    options.environment = testing::fixed_environment({{"SPEECH_ENDPOINT", server.endpoint()},
+                                                      {"SPEECH_KEY", std::string(testing::kTestSubscriptionKey)},
+                                                      {"SPEECH_CA_FILE", ca_file.string()}});
+    AudioCommandHandlers handlers;
+    install_transcription_commands(handlers, {system_audio.opener(), microphone.opener()}, std::move(options));
+
+    auto stopped_page = std::make_shared<RecordingChannel>();
+    auto next_page = std::make_shared<RecordingChannel>();
+    ASSERT_TRUE(handlers.start_audio_transcription(nullptr, std::nullopt, stopped_page));
+    ASSERT_TRUE(testing::eventually([&] { return stopped_page->messages().size() >= 20; }));
+
+    if (ending == Ending::Stop) {
+      ASSERT_TRUE(handlers.stop_transcription());
+    } else {
+      ASSERT_TRUE(handlers.start_mic_transcription(nullptr, std::nullopt, next_page));
+    }
+    const std::size_t at_answer = stopped_page->messages().size();
+
+    // Long enough for hundreds more partials, had the stopped transcription kept pushing.
+    if (ending == Ending::StartOfTheOtherKind) {
+      ASSERT_TRUE(testing::eventually([&] { return next_page->messages().size() >= 200; }));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    const auto messages = stopped_page->messages();
+    EXPECT_EQ(messages.size(), at_answer);
+    for (const std::string& message : messages) ASSERT_EQ(message.rfind(R"({"event":"intrim")", 0), 0u) << message;
+    ASSERT_TRUE(handlers.stop_transcription());
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -33,8 +34,9 @@ class SpeechConnection : public std::enable_shared_from_this<SpeechConnection> {
 
  public:
   struct Options {
-    // How often the capture channel is emptied. The channel holds 1024 samples, about
-    // 10.7 ms of 48 kHz stereo sound, so it must be read more often than that.
+    // How often a capture channel that cannot wake the connection is emptied. The
+    // channel holds 1024 samples, about 10.7 ms of 48 kHz stereo sound, so it must be
+    // read more often than that. A channel that can wake it is read when it says so.
     std::chrono::milliseconds drain_interval{5};
     // How long drained audio may wait to be sent with the next batch.
     std::chrono::milliseconds send_interval{20};
@@ -76,7 +78,10 @@ class SpeechConnection : public std::enable_shared_from_this<SpeechConnection> {
                                                            Options options);
   boost::asio::awaitable<Result<void>> open(const SpeechSettings& settings);
   static boost::asio::awaitable<void> pump_audio(std::shared_ptr<SpeechConnection> self);
+  // Until the receiver has a batch (or ends), or `send_due` passes.
+  boost::asio::awaitable<void> wait_for_audio(std::optional<std::chrono::steady_clock::time_point> send_due);
   boost::asio::awaitable<bool> send_audio(std::span<const std::uint8_t> audio, bool first);
+  void stop_pump();
   void abort();
 
   Options options_;
@@ -84,6 +89,7 @@ class SpeechConnection : public std::enable_shared_from_this<SpeechConnection> {
   boost::asio::ip::tcp::resolver resolver_;
   Socket socket_;
   boost::asio::steady_timer pump_timer_;
+  std::optional<boost::asio::posix::stream_descriptor> audio_ready_;  // the receiver's wake-ups
   boost::beast::flat_buffer read_buffer_;
   RequestId request_id_;
   std::string request_id_compact_;

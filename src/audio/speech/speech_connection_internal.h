@@ -1,0 +1,29 @@
+#pragma once
+// What the parts of SpeechConnection's implementation share.
+
+#include <chrono>
+#include <string>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "audio/speech/speech_connection.h"
+#include "audio/speech/speech_errors.h"
+#include "audio/speech/speech_messages.h"
+#include "util/result.h"
+
+namespace tavik::audio::speech {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace ssl = asio::ssl;
+namespace websocket = beast::websocket;
+
+inline constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
+
+inline std::string now_timestamp() { return iso8601_utc(std::chrono::system_clock::now()); }
+
+inline Error cancelled_error() { return make_error(describe_io_error(asio::error::operation_aborted)); }
+
+}  // namespace tavik::audio::speech
