@@ -5,10 +5,10 @@
 // TAVIK_BINARY names the program; ctest passes it.
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { scratchDirs } from './lib/scratch.mjs';
 
 const binary = process.env.TAVIK_BINARY;
 const libPath = join(dirname(fileURLToPath(import.meta.url)), 'lib', 'webdriver.mjs');
@@ -18,14 +18,8 @@ const skip = !process.env.TAVIK_TEST_ENV
     ? 'TAVIK_BINARY is not set'
     : false;
 
-const scratch = [];
-after(() => scratch.forEach((dir) => rmSync(dir, { recursive: true, force: true })));
-
-function freshDir(prefix) {
-  const dir = mkdtempSync(join(tmpdir(), prefix));
-  scratch.push(dir);
-  return dir;
-}
+const { freshDir, removeAll: removeScratch } = scratchDirs();
+after(removeScratch);
 
 // A stored session (kept in the clear, which the store loads) opens the main window.
 function dataHome() {

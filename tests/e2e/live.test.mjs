@@ -7,12 +7,12 @@
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { request as httpsRequest } from 'node:https';
-import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createInterface } from 'node:readline';
+import { scratchDirs } from './lib/scratch.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, '..', '..');
@@ -31,18 +31,12 @@ const skip = !process.env.TAVIK_TEST_ENV
 const PHRASE = 'Tell me about a project you are proud of';
 const SESSION_ID = 'ch-live-e2e';
 
-const scratch = [];
+const { freshDir, removeAll: removeScratch } = scratchDirs();
 const children = [];
 after(() => {
   for (const child of children) if (child.exitCode === null) child.kill('SIGTERM');
-  scratch.forEach((dir) => rmSync(dir, { recursive: true, force: true }));
+  removeScratch();
 });
-
-function freshDir(prefix) {
-  const dir = mkdtempSync(join(tmpdir(), prefix));
-  scratch.push(dir);
-  return dir;
-}
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 

@@ -4,10 +4,10 @@
 // TAVIK_BINARY names the program; ctest passes it.
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { scratchDirs } from './lib/scratch.mjs';
 
 const binary = process.env.TAVIK_BINARY;
 const libPath = join(dirname(fileURLToPath(import.meta.url)), 'lib', 'webdriver.mjs');
@@ -19,14 +19,8 @@ const skip = !process.env.TAVIK_TEST_ENV
       ? 'the WebDriver client is not available'
       : false;
 
-const scratch = [];
-after(() => scratch.forEach((dir) => rmSync(dir, { recursive: true, force: true })));
-
-function freshDir(prefix) {
-  const dir = mkdtempSync(join(tmpdir(), prefix));
-  scratch.push(dir);
-  return dir;
-}
+const { freshDir, removeAll: removeScratch } = scratchDirs();
+after(removeScratch);
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 

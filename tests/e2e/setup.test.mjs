@@ -6,12 +6,12 @@
 // TAVIK_BINARY names the program; ctest passes it.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startFakes } from './lib/fakes.mjs';
 import { typeInto } from './lib/input.mjs';
-import { newSession, startDriver, waitFor } from './lib/webdriver.mjs';
+import { runProgram, waitFor } from './lib/webdriver.mjs';
+import { scratchDirs } from './lib/scratch.mjs';
 
 const binary = process.env.TAVIK_BINARY;
 const skip = !process.env.TAVIK_TEST_ENV
@@ -21,14 +21,8 @@ const skip = !process.env.TAVIK_TEST_ENV
     : false;
 
 const shots = join(process.cwd(), 'setup-shots');
-const scratch = [];
+const { freshDir, removeAll: removeScratch } = scratchDirs();
 let fakes;
-
-function freshDir(prefix) {
-  const dir = mkdtempSync(join(tmpdir(), prefix));
-  scratch.push(dir);
-  return dir;
-}
 
 // A one-page PDF, small enough to read.
 const PDF = `%PDF-1.4
@@ -77,17 +71,8 @@ async function waitForLocation(session, pattern) {
   );
 }
 
-async function withProgram(home, body) {
-  const driver = await startDriver({ env: { ...process.env, ...fakes.env, XDG_DATA_HOME: home } });
-  let session;
-  try {
-    session = await newSession(driver, { binary });
-    await body(session, driver);
-  } finally {
-    if (session) await session.delete().catch(() => {});
-    await driver.stop();
-  }
-  return driver.output();
+function withProgram(home, body) {
+  return runProgram({ env: { ...process.env, ...fakes.env, XDG_DATA_HOME: home }, binary }, body);
 }
 
 // Stores `record` as the signed-in user's session, through the shell's store as the
@@ -117,7 +102,7 @@ describe('session set-up and history against the fake services', { skip }, () =>
   });
   after(async () => {
     await fakes?.stop();
-    scratch.forEach((dir) => rmSync(dir, { recursive: true, force: true }));
+    removeScratch();
   });
 
   test('set up an interview with a PDF, open its live page, then its details', async () => {

@@ -7,12 +7,12 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startFakes } from './lib/fakes.mjs';
 import { clearField, hover, typeInto } from './lib/input.mjs';
-import { newSession, startDriver, waitFor } from './lib/webdriver.mjs';
+import { newSession, runProgram, startDriver, waitFor } from './lib/webdriver.mjs';
+import { scratchDirs } from './lib/scratch.mjs';
 
 const binary = process.env.TAVIK_BINARY;
 const skip = !process.env.TAVIK_TEST_ENV
@@ -22,14 +22,9 @@ const skip = !process.env.TAVIK_TEST_ENV
     : false;
 
 const shots = join(process.cwd(), 'signin-shots');
-const scratch = [];
+const scratch = scratchDirs();
+const freshHome = () => scratch.freshDir('tavik-e2e-signin-');
 let fakes;
-
-function freshHome() {
-  const dir = mkdtempSync(join(tmpdir(), 'tavik-e2e-signin-'));
-  scratch.push(dir);
-  return dir;
-}
 
 const LABEL = 'return window.__TAVIK_INTERNALS__ ? window.__TAVIK_INTERNALS__.windowLabel : null;';
 const PATH = 'return location.pathname;';
@@ -94,17 +89,8 @@ async function storedRecord(session) {
 
 const sessionFile = (home) => join(home, 'com.tavik.desktop', '.session');
 
-async function withProgram(home, body) {
-  const driver = await startDriver({ env: fakes.programEnv(home) });
-  let session;
-  try {
-    session = await newSession(driver, { binary });
-    await body(session, driver);
-  } finally {
-    if (session) await session.delete().catch(() => {});
-    await driver.stop();
-  }
-  return driver.output();
+function withProgram(home, body) {
+  return runProgram({ env: fakes.programEnv(home), binary }, body);
 }
 
 // The native yes/no dialog: focus it and press Enter on its default button ("Logout").
@@ -132,7 +118,7 @@ describe('sign-in against the fake services', { skip }, () => {
   });
   after(async () => {
     await fakes?.stop();
-    scratch.forEach((dir) => rmSync(dir, { recursive: true, force: true }));
+    scratch.removeAll();
   });
 
   test('sign in, sealed session, restart into main, sign out to auth', async () => {

@@ -21,6 +21,9 @@
 //   session.screenshot(path?)             -> Buffer (PNG), also written to `path`
 //   session.delete()                               ends the session (and the program)
 //   waitFor(fn, { timeout, interval, what }) -> the first truthy value of async `fn`
+//   runProgram({ env, binary }, body)     -> string   starts a driver and a session, awaits
+//                                                     body(session, driver), ends both and
+//                                                     returns the driver's output
 //
 // A WebDriver error rejects with an Error whose `webdriverError` is the W3C error code.
 
@@ -154,4 +157,17 @@ export async function newSession(driver, { binary, args = [] }) {
       await call("DELETE", "");
     },
   };
+}
+
+export async function runProgram({ env, binary }, body) {
+  const driver = await startDriver({ env });
+  let session;
+  try {
+    session = await newSession(driver, { binary });
+    await body(session, driver);
+  } finally {
+    if (session) await session.delete().catch(() => {});
+    await driver.stop();
+  }
+  return driver.output();
 }

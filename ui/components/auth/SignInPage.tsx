@@ -1,8 +1,7 @@
 import { useEffect } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { revalidateLogic, useForm } from "@tanstack/react-form";
-import { FieldInfo } from "@/components/form/FieldInfo";
-import { InputField } from "@/components/form/InputField";
+import { SubmitForm } from "@/components/form/SubmitForm";
 import { useAuthApi } from "@/hooks/api/useAuthApi";
 import { useCognito } from "@/hooks/useCognito";
 import { completeSignIn } from "@/services/completeSignIn";
@@ -12,8 +11,8 @@ import { describeError } from "@/utils/describeError";
 import { AuthButton } from "./AuthButton";
 import { AuthColumn } from "./AuthColumn";
 import { AuthPanel } from "./AuthPanel";
+import { AuthTextField } from "./AuthTextField";
 import { BrandName } from "./BrandName";
-import { FormLabel } from "./FormLabel";
 import { SupportLine } from "./SupportLine";
 
 const DEFAULT_VALUES: LoginValues = { email: "", password: "" };
@@ -77,14 +76,9 @@ export function SignInPage() {
         Sign in to continue to your account
       </p>
       <AuthPanel>
-        <form
-          noValidate
+        <SubmitForm
           className="flex flex-col gap-3"
-          onSubmit={(event) => {
-            event.preventDefault();
-            event.stopPropagation();
-            void form.handleSubmit();
-          }}
+          onSubmit={() => void form.handleSubmit()}
         >
           <form.Field
             name="email"
@@ -94,36 +88,22 @@ export function SignInPage() {
             }}
           >
             {(field) => (
-              <div>
-                <FormLabel htmlFor={field.name}>Email</FormLabel>
-                <InputField
-                  id={field.name}
-                  name={field.name}
-                  type="email"
-                  placeholder="Enter your email"
-                  value={field.state.value}
-                  onBlur={field.handleBlur}
-                  onChange={(event) => field.handleChange(event.target.value)}
-                />
-                <FieldInfo field={field} />
-              </div>
+              <AuthTextField
+                field={field}
+                label="Email"
+                type="email"
+                placeholder="Enter your email"
+              />
             )}
           </form.Field>
           <form.Field name="password">
             {(field) => (
-              <div>
-                <FormLabel htmlFor={field.name}>Password</FormLabel>
-                <InputField
-                  id={field.name}
-                  name={field.name}
-                  type="password"
-                  placeholder="Enter your password"
-                  value={field.state.value}
-                  onBlur={field.handleBlur}
-                  onChange={(event) => field.handleChange(event.target.value)}
-                />
-                <FieldInfo field={field} />
-              </div>
+              <AuthTextField
+                field={field}
+                label="Password"
+                type="password"
+                placeholder="Enter your password"
+              />
             )}
           </form.Field>
           <form.Subscribe
@@ -146,7 +126,7 @@ export function SignInPage() {
               </AuthButton>
             )}
           </form.Subscribe>
-        </form>
+        </SubmitForm>
         <SupportLine />
       </AuthPanel>
     </AuthColumn>

@@ -4,6 +4,7 @@ import OTPInput from "react-otp-input";
 import { HiCheckBadge } from "react-icons/hi2";
 import { FieldInfo } from "@/components/form/FieldInfo";
 import { InputField } from "@/components/form/InputField";
+import { SubmitForm } from "@/components/form/SubmitForm";
 import { useCognito } from "@/hooks/useCognito";
 import { completeSignIn } from "@/services/completeSignIn";
 import { usePendingSignIn } from "@/stores/pendingSignIn.store";
@@ -56,14 +57,9 @@ export function VerificationPage() {
         We&apos;ve sent a 6-digit verification code to your email address.
       </p>
       <AuthPanel>
-        <form
-          noValidate
+        <SubmitForm
           className="flex flex-col gap-4"
-          onSubmit={(event) => {
-            event.preventDefault();
-            event.stopPropagation();
-            void form.handleSubmit();
-          }}
+          onSubmit={() => void form.handleSubmit()}
         >
           <form.Field name="digits">
             {(field) => (
@@ -103,7 +99,7 @@ export function VerificationPage() {
               </AuthButton>
             )}
           </form.Subscribe>
-        </form>
+        </SubmitForm>
         <p className="mt-4 text-center text-sm text-white/70">
           Didn&apos;t receive the code?{" "}
           <button

@@ -1,10 +1,10 @@
 import { useForm, useStore } from "@tanstack/react-form";
 import { useNavigate } from "@tanstack/react-router";
-import { FileDragField } from "@/components/form/FileDragField";
+import { SubmitForm } from "@/components/form/SubmitForm";
 import { TextAreaField } from "@/components/form/TextAreaField";
-import { ContinueButton } from "@/components/interviewee/ContinueButton";
-import { SETUP_ACCEPT } from "@/components/interviewee/IntervieweeForm";
+import { SetupFileField } from "@/components/interviewee/SetupFileField";
 import { SetupField } from "@/components/interviewee/SetupField";
+import { SetupSubmit } from "@/components/interviewee/SetupSubmit";
 import { describeError } from "@/utils/describeError";
 import { fileExtension } from "@/hooks/sessions/fileExtension";
 import { acceptedHelpSessionId } from "@/hooks/sessions/sessionForms";
@@ -57,32 +57,18 @@ export function ContextualHelpForm() {
   );
 
   return (
-    <form
+    <SubmitForm
       className="flex flex-col gap-4"
-      noValidate
-      onSubmit={(event) => {
-        event.preventDefault();
-        event.stopPropagation();
-        void form.handleSubmit();
-      }}
+      onSubmit={() => void form.handleSubmit()}
     >
       <form.Field name="file">
         {(field) => (
-          <SetupField
+          <SetupFileField
             label="Upload Documents"
-            htmlFor="help-file"
+            id="help-file"
             field={field}
-          >
-            <FileDragField
-              id="help-file"
-              accept={SETUP_ACCEPT}
-              files={field.state.value}
-              disabled={hasUseCase}
-              onFilesSelected={(files) => field.handleChange(files)}
-              onBlur={field.handleBlur}
-              className="p-5"
-            />
-          </SetupField>
+            disabled={hasUseCase}
+          />
         )}
       </form.Field>
 
@@ -132,19 +118,11 @@ export function ContextualHelpForm() {
         )}
       </form.Field>
 
-      <form.Subscribe
-        selector={(state) => [state.canSubmit, state.isSubmitting] as const}
-      >
-        {([canSubmit, isSubmitting]) => (
-          <ContinueButton
-            disabled={
-              !canSubmit || isSubmitting || (!hasDocument && !hasUseCase)
-            }
-            busy={isSubmitting}
-            className="from-sky-500 to-purple-600"
-          />
-        )}
-      </form.Subscribe>
-    </form>
+      <SetupSubmit
+        store={form.store}
+        ready={hasDocument || hasUseCase}
+        className="from-sky-500 to-purple-600"
+      />
+    </SubmitForm>
   );
 }

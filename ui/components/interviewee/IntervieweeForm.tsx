@@ -1,7 +1,7 @@
 import { useForm } from "@tanstack/react-form";
 import { useNavigate } from "@tanstack/react-router";
-import { FileDragField } from "@/components/form/FileDragField";
 import { InputField } from "@/components/form/InputField";
+import { SubmitForm } from "@/components/form/SubmitForm";
 import { describeError } from "@/utils/describeError";
 import { fileExtension } from "@/hooks/sessions/fileExtension";
 import { acceptedIntervieweeSessionId } from "@/hooks/sessions/sessionForms";
@@ -12,12 +12,11 @@ import {
   type IntervieweeRecord,
 } from "@/stores/interviewee.store";
 import { CodingLanguageSelect } from "./CodingLanguageSelect";
-import { ContinueButton } from "./ContinueButton";
 import { intervieweeSchema } from "./intervieweeSchema";
 import { InterviewTypeChoice } from "./InterviewTypeChoice";
 import { SetupField } from "./SetupField";
-
-export const SETUP_ACCEPT = ".pdf, .doc, .docx, .txt, .md ";
+import { SetupFileField } from "./SetupFileField";
+import { SetupSubmit } from "./SetupSubmit";
 
 const INITIAL_VALUES: IntervieweeRecord = {
   interviewtype: "live",
@@ -70,14 +69,9 @@ export function IntervieweeForm() {
   });
 
   return (
-    <form
+    <SubmitForm
       className="flex flex-col gap-4"
-      noValidate
-      onSubmit={(event) => {
-        event.preventDefault();
-        event.stopPropagation();
-        void form.handleSubmit();
-      }}
+      onSubmit={() => void form.handleSubmit()}
     >
       <form.Field name="interviewtype">
         {(field) => (
@@ -93,16 +87,7 @@ export function IntervieweeForm() {
 
       <form.Field name="resumeFile">
         {(field) => (
-          <SetupField label="Resume/CV" htmlFor="resume-file" field={field}>
-            <FileDragField
-              id="resume-file"
-              accept={SETUP_ACCEPT}
-              files={field.state.value}
-              onFilesSelected={(files) => field.handleChange(files)}
-              onBlur={field.handleBlur}
-              className="p-5"
-            />
-          </SetupField>
+          <SetupFileField label="Resume/CV" id="resume-file" field={field} />
         )}
       </form.Field>
 
@@ -155,16 +140,7 @@ export function IntervieweeForm() {
         )}
       </form.Field>
 
-      <form.Subscribe
-        selector={(state) => [state.canSubmit, state.isSubmitting] as const}
-      >
-        {([canSubmit, isSubmitting]) => (
-          <ContinueButton
-            disabled={!canSubmit || isSubmitting}
-            busy={isSubmitting}
-          />
-        )}
-      </form.Subscribe>
-    </form>
+      <SetupSubmit store={form.store} />
+    </SubmitForm>
   );
 }

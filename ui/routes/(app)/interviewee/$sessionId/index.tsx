@@ -4,13 +4,8 @@ import {
   AudioDevicePanel,
   MicDevicePanel,
 } from "@/components/live/DevicePanel";
-import { LiveSessionView } from "@/components/live/LiveSessionView";
-import {
-  analysisEntry,
-  forwardFinal,
-  useLiveSession,
-} from "@/hooks/live/useLiveSession";
-import { useScreenshot } from "@/hooks/live/useScreenshot";
+import { LiveSessionPage } from "@/components/live/LiveSessionPage";
+import { analysisEntry, forwardFinal } from "@/hooks/live/useLiveSession";
 import { useTranscription } from "@/hooks/live/useTranscription";
 import { useWsInterviewee } from "@/hooks/live/useWsInterviewee";
 import { useIntervieweeStore } from "@/stores/interviewee.store";
@@ -36,17 +31,13 @@ function LiveInterviewPage() {
     interviewee?.interviewtype === "live" ? "live" : "phone",
     { onFinal: (message) => forwardFinal(socket, message) },
   );
-  const screenshots = useScreenshot();
-  const session = useLiveSession({
-    conversation: socket,
-    startTranscription: () => transcription.startTranscription(),
-    stopTranscription: transcription.stopTranscription,
-    updateHistory: transcription.updateHistory,
-    takeScreenShot: screenshots.takeScreenShot,
-  });
 
   return (
-    <LiveSessionView
+    <LiveSessionPage
+      socket={socket}
+      startTranscription={() => transcription.startTranscription()}
+      stopTranscription={transcription.stopTranscription}
+      updateHistory={transcription.updateHistory}
       devicePanel={
         transcription.source === "audio" ? (
           <AudioDevicePanel />
@@ -56,21 +47,6 @@ function LiveInterviewPage() {
       }
       history={transcription.history}
       latestTranscription={transcription.latestTranscription}
-      question={{
-        question: session.question,
-        onQuestionChange: session.setQuestion,
-        onSend: session.sendQuestion,
-      }}
-      controls={{
-        isSessionStart: socket.isConnected,
-        onStartSession: () => void session.start(),
-        onStopSession: () => void session.stop(),
-        onScreenShot: session.screenshot,
-      }}
-      shots={screenshots.shotHistory}
-      aiMessages={socket.aiMessages}
-      aiStreamingMessage={socket.aiStreamingMessage}
-      isAiStreaming={socket.isAiStreaming}
       codePanel={<CodePanel codes={socket.codeMessages} />}
     />
   );

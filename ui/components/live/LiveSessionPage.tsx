@@ -1,0 +1,70 @@
+import {
+  useLiveSession,
+  type LiveConversation,
+  type LiveSessionParts,
+} from "@/hooks/live/useLiveSession";
+import { useScreenshot } from "@/hooks/live/useScreenshot";
+import { LiveSessionView, type LiveSessionViewProps } from "./LiveSessionView";
+
+/** What a live page reads from and drives on its service's WebSocket client. */
+export interface LiveSessionSocket
+  extends
+    LiveConversation,
+    Pick<
+      LiveSessionViewProps,
+      "aiMessages" | "aiStreamingMessage" | "isAiStreaming"
+    > {
+  isConnected: boolean;
+}
+
+export interface LiveSessionPageProps
+  extends
+    Pick<
+      LiveSessionParts,
+      "startTranscription" | "stopTranscription" | "updateHistory"
+    >,
+    Pick<
+      LiveSessionViewProps,
+      "devicePanel" | "history" | "latestTranscription" | "codePanel"
+    > {
+  socket: LiveSessionSocket;
+}
+
+/** A live session's screen wired to its socket, its transcription and the screenshots. */
+export function LiveSessionPage({
+  socket,
+  startTranscription,
+  stopTranscription,
+  updateHistory,
+  ...view
+}: LiveSessionPageProps) {
+  const screenshots = useScreenshot();
+  const session = useLiveSession({
+    conversation: socket,
+    startTranscription,
+    stopTranscription,
+    updateHistory,
+    takeScreenShot: screenshots.takeScreenShot,
+  });
+
+  return (
+    <LiveSessionView
+      {...view}
+      question={{
+        question: session.question,
+        onQuestionChange: session.setQuestion,
+        onSend: session.sendQuestion,
+      }}
+      controls={{
+        isSessionStart: socket.isConnected,
+        onStartSession: () => void session.start(),
+        onStopSession: () => void session.stop(),
+        onScreenShot: session.screenshot,
+      }}
+      shots={screenshots.shotHistory}
+      aiMessages={socket.aiMessages}
+      aiStreamingMessage={socket.aiStreamingMessage}
+      isAiStreaming={socket.isAiStreaming}
+    />
+  );
+}
