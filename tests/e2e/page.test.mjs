@@ -77,7 +77,7 @@ describe('the page in the program', { skip }, () => {
 
       const first = await waitFor('the welcome page in the auth layout', async () => {
         const page = await session.executeScript(READ_PAGE);
-        return page.headings.includes('Welcome') && page.carousel ? page : null;
+        return page.headings.some((h) => h.startsWith('Welcome to')) && page.carousel ? page : null;
       });
       assert.equal(first.path, '/auth/step1');
       assert.ok(first.closeButton, 'the auth title bar has its close button');
