@@ -48,7 +48,9 @@ fi
 # Unit tests run side by side; the integration tests share one display and one sound
 # server, so they run one at a time.
 run "native unit tests" ctest --preset test -L unit -j"$(nproc)"
-run "native integration and end-to-end tests" scripts/with-test-env.sh ctest --preset test -L integration
+run "native integration and end-to-end tests" scripts/with-test-env.sh ctest --preset test -L integration -E '^SecretServiceKey'
+# These start a keyring daemon of their own.
+run "native keyring tests" env TAVIK_TEST_KEYRING=0 scripts/with-test-env.sh ctest --preset test -R '^SecretServiceKey'
 run "native unit tests (address + undefined sanitizers)" \
   env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j"$(nproc)"
 run "page lint" bash -c 'cd ui && npm run --silent lint'

@@ -25,12 +25,15 @@ eval "$(dbus-launch --sh-syntax)"
 pids+=("$DBUS_SESSION_BUS_PID")
 
 # A private, unlocked keyring. Left to the bus, the Secret Service would start a daemon
-# that asks for a new keyring's password in a dialog nobody answers.
-mkdir -p "$work/keyring-data"
-printf 'tavik-test' | XDG_DATA_HOME="$work/keyring-data" \
-  gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.env" 2>"$work/keyring.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/keyring.env" ] && break; sleep 0.05; done
+# that asks for a new keyring's password in a dialog nobody answers. Tests that run
+# their own keyring daemon ask for none with TAVIK_TEST_KEYRING=0.
+if [ "${TAVIK_TEST_KEYRING:-1}" != "0" ]; then
+  mkdir -p "$work/keyring-data"
+  printf 'tavik-test' | XDG_DATA_HOME="$work/keyring-data" \
+    gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.env" 2>"$work/keyring.log" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/keyring.env" ] && break; sleep 0.05; done
+fi
 
 # Sound server: private runtime directory, null sinks whose monitors give loopback.
 export XDG_RUNTIME_DIR="$work/runtime"

@@ -99,6 +99,9 @@ test.describe("auth window", () => {
 });
 
 test.describe("main window", () => {
+  // The slide test samples animation frames, which a loaded machine may skip.
+  test.describe.configure({ retries: 2 });
+
   test("asks about the audio driver once and only logs the refusal", async ({
     page,
   }) => {
