@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startFakes } from './lib/fakes.mjs';
-import { hover, typeInto } from './lib/input.mjs';
+import { followNavLink, typeInto } from './lib/input.mjs';
 import { runProgram, waitFor } from './lib/webdriver.mjs';
 import { scratchDirs } from './lib/scratch.mjs';
 
@@ -149,16 +149,7 @@ describe('session set-up and history against the fake services', { skip }, () =>
       assert.ok(!(await session.executeScript(BODY_TEXT)).includes('Audio Device'));
       await screenshot(session, '3-live-interview');
 
-      // The navigation rail opens under the pointer, as a user would open it.
-      await hover(driver, session, 'nav[aria-label="Main navigation"]');
-      await waitFor(() => session.findElement('nav[data-open="true"]'), { what: 'the rail to open' });
-      await waitFor(
-        async () => {
-          await session.click(await session.findElement('a[href="/Sessions"]'));
-          return true;
-        },
-        { what: 'a click on the history link' },
-      );
+      await followNavLink(driver, session, '/Sessions');
       await waitForText(session, 'Interviewee Session');
       await screenshot(session, '4-history');
       await clickButton(session, 'Interviewee Session');

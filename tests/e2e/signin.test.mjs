@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startFakes } from './lib/fakes.mjs';
-import { clearField, hover, typeInto } from './lib/input.mjs';
+import { clearField, followNavLink, typeInto } from './lib/input.mjs';
 import { newSession, runProgram, startDriver, waitFor } from './lib/webdriver.mjs';
 import { scratchDirs } from './lib/scratch.mjs';
 
@@ -198,17 +198,7 @@ describe('sign-in against the fake services', { skip }, () => {
         timeout: 30000,
         what: 'main as the first window',
       });
-      // The navigation rail opens under the pointer.
-      await waitFor(() => session.findElement('nav[aria-label="Main navigation"]'), { what: 'the navigation rail' });
-      await hover(driver, session, 'nav[aria-label="Main navigation"]');
-      await waitFor(() => session.findElement('nav[data-open="true"]'), { what: 'the rail to open' });
-      await waitFor(
-        async () => {
-          await session.click(await session.findElement('a[href="/Profile"]'));
-          return true;
-        },
-        { what: 'a click on the profile link' },
-      );
+      await followNavLink(driver, session, '/Profile');
       await clickButton(session, 'Sign out');
       await acceptDialog('Logout');
       await switchToWindow(session, 'auth');

@@ -4,6 +4,10 @@
 //   typeInto(driver, session, css, text)    focuses the element and types `text`
 //   clearField(driver, session, css)        empties an input with the keyboard
 //   hover(driver, session, css)             moves the mouse pointer onto the element
+//   followNavLink(driver, session, href)    opens the main window's navigation rail under
+//                                           the pointer and clicks its link to `href`
+
+import { waitFor } from './webdriver.mjs';
 
 async function elementCall(driver, session, elementId, action, body) {
   const response = await fetch(`${driver.base}/session/${session.id}/element/${elementId}/${action}`, {
@@ -47,4 +51,18 @@ export async function hover(driver, session, css) {
     }),
   });
   if (!response.ok) throw new Error(`hover: ${response.status} ${await response.text()}`);
+}
+
+export async function followNavLink(driver, session, href) {
+  // The rail opens only under the pointer; its links can't be clicked while it is closed.
+  await waitFor(() => session.findElement('nav[aria-label="Main navigation"]'), { what: 'the navigation rail' });
+  await hover(driver, session, 'nav[aria-label="Main navigation"]');
+  await waitFor(() => session.findElement('nav[data-open="true"]'), { what: 'the rail to open' });
+  await waitFor(
+    async () => {
+      await session.click(await session.findElement(`a[href="${href}"]`));
+      return true;
+    },
+    { what: `a click on the link to ${href}` },
+  );
 }
