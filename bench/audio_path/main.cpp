@@ -1,9 +1,17 @@
 // Prints what the audio path costs per second of 48 kHz stereo float audio (system sound
 // through the capture callback, the channel and the speech client to a loopback service)
 // and how many frames it loses: once with a reader that keeps up, once with a reader
-// whose run loop is stalled by a page channel that does not return.
+// whose run loop is stalled by a page channel that does not return. A third line is the
+// floor under both on this machine: the same wake-ups of one thread by another and the
+// same writes to a loopback TCP socket, with nothing else.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -244,6 +252,95 @@ void print(const char* label, const Figures& f) {
               100.0 * dropped / static_cast<double>(std::max<std::size_t>(f.frames_captured, 1)));
 }
 
+// A loopback TCP connection: a writer's end and a reader's end.
+struct LoopbackPair {
+  int writer = -1;
+  int reader = -1;
+  LoopbackPair() {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), length);
+    ::listen(listener, 1);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    writer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::connect(writer, reinterpret_cast<sockaddr*>(&address), length);
+    reader = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ::close(listener);
+    const int on = 1;
+    ::setsockopt(writer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
+  ~LoopbackPair() {
+    ::close(writer);
+    ::close(reader);
+  }
+  LoopbackPair(const LoopbackPair&) = delete;
+  LoopbackPair& operator=(const LoopbackPair&) = delete;
+};
+
+// The capture thread's pace (a buffer every 10 ms, a wake-up every `buffers_per_batch`)
+// and the reader's least work per batch (wake, clear the signal, one loopback write).
+Figures floor_run(double audio_seconds, std::size_t buffers_per_batch, std::size_t batch_bytes) {
+  const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  const int poller = ::epoll_create1(EPOLL_CLOEXEC);
+  epoll_event watched{};
+  watched.events = EPOLLIN;
+  ::epoll_ctl(poller, EPOLL_CTL_ADD, wake, &watched);
+  LoopbackPair tcp;
+  std::atomic<bool> done{false};
+  std::thread sink([&] {
+    std::vector<char> buffer(1 << 16);
+    while (::read(tcp.reader, buffer.data(), buffer.size()) > 0) {
+    }
+  });
+  const auto buffers = static_cast<std::size_t>(audio_seconds * 100);
+  std::atomic<double> reader_cpu{0};
+  std::thread reader([&] {
+    clockid_t clock;
+    pthread_getcpuclockid(pthread_self(), &clock);
+    const std::vector<std::uint8_t> batch(batch_bytes, 1);
+    epoll_event event{};
+    while (!done) {
+      if (::epoll_wait(poller, &event, 1, 100) != 1) continue;
+      std::uint64_t count = 0;
+      [[maybe_unused]] auto cleared = ::read(wake, &count, sizeof count);
+      [[maybe_unused]] auto written = ::send(tcp.writer, batch.data(), batch.size(), MSG_NOSIGNAL);
+    }
+    reader_cpu = thread_cpu_ms(clock);
+  });
+  clockid_t clock;
+  pthread_getcpuclockid(pthread_self(), &clock);
+  double callback = 0;
+  auto next = std::chrono::steady_clock::now();
+  for (std::size_t buffer = 1; buffer <= buffers; ++buffer) {
+    next += 10ms;
+    std::this_thread::sleep_until(next);
+    // Every buffer is measured as the real callback is: the first instructions after a
+    // wake-up pay for it on some machines.
+    const double before = thread_cpu_ms(clock);
+    if (buffer % buffers_per_batch == 0) {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] auto signalled = ::write(wake, &one, sizeof one);
+    }
+    callback += thread_cpu_ms(clock) - before;
+  }
+  done = true;
+  reader.join();
+  ::shutdown(tcp.writer, SHUT_WR);
+  sink.join();
+  ::close(poller);
+  ::close(wake);
+  Figures figures;
+  figures.audio_seconds = audio_seconds;
+  figures.callback_cpu_ms = callback;
+  figures.steady_transcription_cpu_ms = reader_cpu;
+  figures.steady_seconds = audio_seconds;
+  figures.frames_captured = figures.frames_on_socket = static_cast<std::size_t>(audio_seconds * kRate);
+  return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -252,5 +349,7 @@ int main(int argc, char** argv) {
               kFramesPerBuffer);
   print("normal reader", run(false, seconds));
   print("stalled reader", run(true, seconds));
+  // 20 ms batches: 7,680 bytes of audio and about 130 of headers and framing.
+  print("floor", floor_run(seconds, 2, 7811));
   return 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What one transcription turn holds of its sound source: the capture stream (built, not
 // yet started) and the receiving end of its bounded channel of byte messages. The first
-// message is the streaming WAV header; the rest are the captured samples.
+// message is the streaming WAV header; the rest are runs of whole frames of samples.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,13 +25,14 @@ class SampleReceiver {
   // The same, with the messages' bytes appended to `out` one after another.
   virtual bool drain_bytes(std::vector<std::uint8_t>& out);
 
-  // A descriptor that turns readable when, after want_wake(), a batch of messages is
-  // queued or the sending end goes; -1 when the receiver cannot wake its reader, which
-  // then reads on a timer.
+  // A descriptor that turns readable when, after want_wake(), enough is queued or the
+  // sending end goes; -1 when the receiver cannot wake its reader, which then reads on a
+  // timer.
   virtual int wake_descriptor() const { return -1; }
-  // Asks for that wake-up. Returns false when there may be something to read already:
-  // drain first, then ask again.
-  virtual bool want_wake() { return false; }
+  // Asks for that wake-up once at least `min_bytes` are queued (a receiver may wake its
+  // reader sooner, to keep room). Returns false when that much may be there already, or
+  // the end: drain first, then ask again.
+  virtual bool want_wake(std::size_t /*min_bytes*/) { return false; }
   // Acknowledges a wake-up, making the descriptor unreadable until the next one.
   virtual void woken() {}
 };

@@ -1,7 +1,6 @@
 #include "audio/sample_channel.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -17,21 +16,25 @@ namespace detail {
 // A bounded ring of sequence-numbered slots: producers reserve a run of positions with
 // one compare-and-swap and publish each slot by bumping its sequence; the single reader
 // takes slots in order. A slot at position p is free for writing when its sequence is p
-// and readable when it is p + 1. Samples live in the slot itself; only longer messages
-// (the WAV header) are held in a vector of their own.
+// and readable when it is p + 1. Each slot owns `message_bytes` of one block allocated
+// up front; only a longer message is held in a vector of its own.
 class MessageRing {
  public:
-  explicit MessageRing(std::size_t capacity)
+  MessageRing(std::size_t capacity, std::size_t message_bytes)
       : capacity_(std::bit_ceil(capacity < 1 ? std::size_t{1} : capacity)),
         mask_(capacity_ - 1),
+        message_bytes_(std::max<std::size_t>(message_bytes, 1)),
         wake_batch_(std::max<std::size_t>(capacity_ / WAKE_BATCH_DIVISOR, 1)),
-        slots_(std::make_unique<Slot[]>(capacity_)) {
+        slots_(std::make_unique<Slot[]>(capacity_)),
+        // Not cleared: pages the ring never reaches cost no memory.
+        storage_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_ * message_bytes_)) {
     for (std::size_t i = 0; i < capacity_; ++i) slots_[i].sequence.store(i, std::memory_order_relaxed);
     // Without a signal the reader polls, as it would with a channel that has none.
     if (auto signal = WakeSignal::make()) wake_.emplace(std::move(signal).value());
   }
 
   std::size_t capacity() const { return capacity_; }
+  std::size_t message_bytes() const { return message_bytes_; }
 
   bool has_room(std::size_t count) const {
     if (count == 0) return true;
@@ -62,68 +65,79 @@ class MessageRing {
         pos = enqueue_pos_.load(std::memory_order_relaxed);
       }
     }
+    std::size_t bytes = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      Slot& slot = slots_[(pos + i) & mask_];
-      slot.put(std::move(messages[i]));
-      slot.sequence.store(pos + i + 1, std::memory_order_release);
+      bytes += messages[i].size();
+      publish(pos + i, messages[i].data(), messages[i].size());
     }
-    wake_reader_for_batch(pos + count);
+    queued_more(pos + count, bytes);
     return SendStatus::Sent;
   }
 
-  std::optional<std::size_t> try_push_samples(std::span<const std::uint8_t> samples, std::size_t sample_bytes,
-                                              std::size_t group) {
+  std::optional<std::size_t> try_push_frames(std::span<const std::uint8_t> frames, std::size_t frame_bytes) {
     if (!receiver_alive_.load(std::memory_order_acquire)) return std::nullopt;
-    const std::size_t group_bytes = sample_bytes * group;
-    if (sample_bytes == 0 || sample_bytes > Slot::INLINE_BYTES || group == 0 || group > capacity_) return 0;
-    const std::size_t wanted = samples.size() / group_bytes;
-    if (wanted == 0) return 0;
+    if (frame_bytes == 0) return 0;
+    const std::size_t total = frames.size() / frame_bytes;
+    if (total == 0) return 0;
+    const std::size_t per_message = std::max<std::size_t>(message_bytes_ / frame_bytes, 1);
+    const std::size_t wanted = (total + per_message - 1) / per_message;
 
     std::size_t pos = enqueue_pos_.load(std::memory_order_relaxed);
-    std::size_t groups = 0;
+    std::size_t messages = 0;
     for (;;) {
       // The room as the reader last reported it; the slots it has freed since only add
       // to it. A stale position is caught by the slot check below.
       const std::size_t read = dequeue_published_.load(std::memory_order_acquire);
       const std::size_t used = pos - read;
-      groups = used > capacity_ ? 0 : std::min(wanted, (capacity_ - used) / group);
-      if (groups == 0) {
+      messages = used > capacity_ ? 0 : std::min(wanted, capacity_ - used);
+      if (messages == 0) {
         const std::size_t now = enqueue_pos_.load(std::memory_order_relaxed);
         if (now == pos) return 0;
         pos = now;
         continue;
       }
-      const std::size_t last = pos + groups * group - 1;
+      const std::size_t last = pos + messages - 1;
       const std::size_t sequence = slots_[last & mask_].sequence.load(std::memory_order_acquire);
-      if (sequence == last &&
-          enqueue_pos_.compare_exchange_weak(pos, pos + groups * group, std::memory_order_relaxed))
+      if (sequence == last && enqueue_pos_.compare_exchange_weak(pos, pos + messages, std::memory_order_relaxed))
         break;
       if (sequence != last) pos = enqueue_pos_.load(std::memory_order_relaxed);
     }
-    const std::size_t count = groups * group;
-    const std::uint8_t* sample = samples.data();
-    for (std::size_t i = 0; i < count; ++i, sample += sample_bytes) {
-      Slot& slot = slots_[(pos + i) & mask_];
-      slot.put_inline(sample, sample_bytes);
-      slot.sequence.store(pos + i + 1, std::memory_order_release);
+    const std::size_t sent = std::min(total, messages * per_message);
+    const std::uint8_t* next = frames.data();
+    std::size_t left = sent;
+    for (std::size_t i = 0; i < messages; ++i) {
+      const std::size_t bytes = std::min(per_message, left) * frame_bytes;
+      publish(pos + i, next, bytes);
+      next += bytes;
+      left -= bytes / frame_bytes;
     }
-    wake_reader_for_batch(pos + count);
-    return groups;
+    queued_more(pos + messages, sent * frame_bytes);
+    return sent;
   }
 
-  // Hands every published message to `take`, in order; returns how many.
+  // Hands every published message's bytes to `take`, in order; returns how many.
   template <class Take>
   std::size_t pop_all(Take&& take) {
     std::size_t taken = 0;
+    std::int64_t bytes = 0;
     for (;;) {
-      Slot& slot = slots_[dequeue_pos_ & mask_];
+      const std::size_t index = dequeue_pos_ & mask_;
+      Slot& slot = slots_[index];
       if (slot.sequence.load(std::memory_order_acquire) != dequeue_pos_ + 1) break;
-      take(slot);
+      if (slot.size <= message_bytes_) {
+        take(std::span<const std::uint8_t>(storage_.get() + index * message_bytes_, slot.size), slot.spilled);
+      } else {
+        take(std::span<const std::uint8_t>(slot.spilled), slot.spilled);
+      }
+      bytes += static_cast<std::int64_t>(slot.size);
       slot.sequence.store(dequeue_pos_ + capacity_, std::memory_order_release);
       ++dequeue_pos_;
       ++taken;
     }
-    if (taken > 0) dequeue_published_.store(dequeue_pos_, std::memory_order_release);
+    if (taken > 0) {
+      dequeue_published_.store(dequeue_pos_, std::memory_order_release);
+      queued_bytes_.fetch_sub(bytes, std::memory_order_acq_rel);
+    }
     return taken;
   }
 
@@ -136,14 +150,17 @@ class MessageRing {
 
   int wake_descriptor() const { return wake_ ? wake_->descriptor() : -1; }
 
-  bool want_wake() {
+  bool want_wake(std::size_t min_bytes) {
     if (!wake_) return false;
+    // Never more than a quarter of the room, so the reader wakes with room to spare.
+    const std::size_t most = std::max<std::size_t>(capacity_ * message_bytes_ / WAKE_BATCH_DIVISOR, 1);
+    wake_bytes_.store(static_cast<std::int64_t>(std::clamp<std::size_t>(min_bytes, 1, most)),
+                      std::memory_order_relaxed);
     reader_waiting_.store(true, std::memory_order_seq_cst);
     // Pairs with the fence of the senders: either they see the reader waiting, or the
     // reader sees what they queued (or that they are gone).
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    const bool queued = slots_[dequeue_pos_ & mask_].sequence.load(std::memory_order_acquire) == dequeue_pos_ + 1;
-    if (queued || senders_gone()) {
+    if (enough_queued(enqueue_pos_.load(std::memory_order_relaxed)) || senders_gone()) {
       reader_waiting_.store(false, std::memory_order_relaxed);
       return false;
     }
@@ -156,33 +173,34 @@ class MessageRing {
 
  private:
   struct Slot {
-    static constexpr std::size_t INLINE_BYTES = 8;
-
-    void put(platform::Bytes&& message) {
-      if (message.size() <= INLINE_BYTES) {
-        put_inline(message.data(), message.size());
-      } else {
-        size = message.size();
-        spilled = std::move(message);
-      }
-    }
-    void put_inline(const std::uint8_t* bytes, std::size_t count) {
-      size = count;
-      if (count > 0) std::memcpy(inline_bytes.data(), bytes, count);
-    }
-    bool is_inline() const { return size <= INLINE_BYTES; }
-
     std::atomic<std::size_t> sequence{0};
     std::size_t size = 0;
-    std::array<std::uint8_t, INLINE_BYTES> inline_bytes{};
-    platform::Bytes spilled;
+    platform::Bytes spilled;  // a message longer than the slot's share; keeps its capacity
   };
 
-  void wake_reader_for_batch(std::size_t queued_up_to) {
+  void publish(std::size_t position, const std::uint8_t* bytes, std::size_t count) {
+    const std::size_t index = position & mask_;
+    Slot& slot = slots_[index];
+    slot.size = count;
+    if (count <= message_bytes_) {
+      if (count > 0) std::memcpy(storage_.get() + index * message_bytes_, bytes, count);
+    } else {
+      slot.spilled.assign(bytes, bytes + count);
+    }
+    slot.sequence.store(position + 1, std::memory_order_release);
+  }
+
+  bool enough_queued(std::size_t queued_up_to) const {
+    return queued_bytes_.load(std::memory_order_acquire) >= wake_bytes_.load(std::memory_order_relaxed) ||
+           queued_up_to - dequeue_published_.load(std::memory_order_acquire) >= wake_batch_;
+  }
+
+  void queued_more(std::size_t queued_up_to, std::size_t bytes) {
+    queued_bytes_.fetch_add(static_cast<std::int64_t>(bytes), std::memory_order_seq_cst);
     if (!wake_) return;
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (!reader_waiting_.load(std::memory_order_relaxed)) return;
-    if (queued_up_to - dequeue_published_.load(std::memory_order_acquire) < wake_batch_) return;
+    if (!enough_queued(queued_up_to)) return;
     wake_reader();
   }
 
@@ -192,35 +210,26 @@ class MessageRing {
     if (reader_waiting_.exchange(false, std::memory_order_acq_rel)) wake_->notify();
   }
 
- public:
-  static void append_bytes(const Slot& slot, std::vector<std::uint8_t>& out) {
-    if (slot.is_inline()) {
-      out.insert(out.end(), slot.inline_bytes.begin(), slot.inline_bytes.begin() + slot.size);
-    } else {
-      out.insert(out.end(), slot.spilled.begin(), slot.spilled.end());
-    }
-  }
-  static platform::Bytes take_message(Slot& slot) {
-    if (slot.is_inline()) return platform::Bytes(slot.inline_bytes.begin(), slot.inline_bytes.begin() + slot.size);
-    return std::exchange(slot.spilled, {});
-  }
-
- private:
   const std::size_t capacity_;
   const std::size_t mask_;
+  const std::size_t message_bytes_;
   const std::size_t wake_batch_;
   std::unique_ptr<Slot[]> slots_;
+  std::unique_ptr<std::uint8_t[]> storage_;
   std::optional<WakeSignal> wake_;
   alignas(64) std::atomic<std::size_t> enqueue_pos_{0};
   alignas(64) std::size_t dequeue_pos_ = 0;  // the receiver's alone
   std::atomic<std::size_t> dequeue_published_{0};
+  // Bytes queued and not yet read. Signed: a reader may take a message before its sender
+  // has counted it, which leaves the count briefly below zero.
+  std::atomic<std::int64_t> queued_bytes_{0};
+  std::atomic<std::int64_t> wake_bytes_{1};
   std::atomic<bool> reader_waiting_{false};
   alignas(64) std::atomic<std::size_t> senders_{0};
   std::atomic<bool> receiver_alive_{true};
 };
 
 }  // namespace detail
-
 SampleSender::SampleSender(std::shared_ptr<detail::MessageRing> ring) : ring_(std::move(ring)) {
   if (ring_) ring_->add_sender();
 }
@@ -263,10 +272,10 @@ SendStatus SampleSender::try_send_all(std::span<platform::Bytes> messages) {
   return ring_->try_push(messages);
 }
 
-std::optional<std::size_t> SampleSender::try_send_samples(std::span<const std::uint8_t> samples,
-                                                          std::size_t sample_bytes, std::size_t group) {
+std::optional<std::size_t> SampleSender::try_send_frames(std::span<const std::uint8_t> frames,
+                                                         std::size_t frame_bytes) {
   if (!ring_) return std::nullopt;
-  return ring_->try_push_samples(samples, sample_bytes, group);
+  return ring_->try_push_frames(frames, frame_bytes);
 }
 
 bool SampleSender::has_room(std::size_t count) const { return ring_ && ring_->has_room(count); }
@@ -289,27 +298,38 @@ bool SampleChannelReceiver::drain(std::vector<platform::Bytes>& out) {
   // Read the senders' state first: once they are gone everything they sent is visible.
   const bool ended = ring_->senders_gone();
   const std::size_t taken =
-      ring_->pop_all([&out](auto& slot) { out.push_back(detail::MessageRing::take_message(slot)); });
+      ring_->pop_all([&out](std::span<const std::uint8_t> bytes, platform::Bytes& spilled) {
+    // A long message leaves with its own vector; the slot's room stays behind.
+    if (bytes.data() == spilled.data() && !spilled.empty()) {
+      out.push_back(std::exchange(spilled, {}));
+    } else {
+      out.emplace_back(bytes.begin(), bytes.end());
+    }
+  });
   return !(ended && taken == 0);
 }
 
 bool SampleChannelReceiver::drain_bytes(std::vector<std::uint8_t>& out) {
   const bool ended = ring_->senders_gone();
   const std::size_t taken =
-      ring_->pop_all([&out](const auto& slot) { detail::MessageRing::append_bytes(slot, out); });
+      ring_->pop_all([&out](std::span<const std::uint8_t> bytes, const platform::Bytes&) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  });
   return !(ended && taken == 0);
 }
 
 int SampleChannelReceiver::wake_descriptor() const { return ring_->wake_descriptor(); }
 
-bool SampleChannelReceiver::want_wake() { return ring_->want_wake(); }
+bool SampleChannelReceiver::want_wake(std::size_t min_bytes) { return ring_->want_wake(min_bytes); }
 
 void SampleChannelReceiver::woken() { ring_->woken(); }
 
 std::size_t SampleChannelReceiver::capacity() const { return ring_->capacity(); }
 
-SampleChannel make_sample_channel(std::size_t capacity) {
-  auto ring = std::make_shared<detail::MessageRing>(capacity);
+std::size_t SampleChannelReceiver::message_bytes() const { return ring_->message_bytes(); }
+
+SampleChannel make_sample_channel(std::size_t capacity, std::size_t message_bytes) {
+  auto ring = std::make_shared<detail::MessageRing>(capacity, message_bytes);
   return SampleChannel{SampleSender(ring), std::make_unique<SampleChannelReceiver>(ring)};
 }
 

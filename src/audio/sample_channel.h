@@ -1,10 +1,10 @@
 #pragma once
 // The bounded channel between a capture thread and the transcription: byte messages
-// (the WAV header, then one sample each), counted in messages. Sending never waits and
-// never takes a lock, so the capture thread cannot stall; a full channel refuses the
-// message and the sender drops it. Samples are kept in the channel's own slots, so a
-// sample costs no allocation; the reader is woken when a batch is queued instead of
-// polling.
+// (the WAV header, then runs of whole frames of samples), counted in messages. Sending
+// never waits and never takes a lock, so the capture thread cannot stall; a full channel
+// refuses the message and the sender drops it. Samples are kept in storage the channel
+// owns, so a message costs no allocation; the reader is woken when enough is queued
+// instead of polling.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +19,11 @@
 namespace tavik::audio {
 
 inline constexpr std::size_t AUDIO_CHANNEL_CAPACITY = 1024;
-// Queued messages that make a batch worth waking the reader for: a quarter of the room,
-// so the reader has three quarters left to catch up in.
+// The most sample bytes one message holds: 1024 such messages are about 2.7 s of 48 kHz
+// stereo float, so a reader that is briefly late loses nothing.
+inline constexpr std::size_t AUDIO_MESSAGE_BYTES = 1024;
+// Queued messages that wake a waiting reader whatever it asked for: a quarter of the
+// room, so the reader has three quarters left to catch up in.
 inline constexpr std::size_t WAKE_BATCH_DIVISOR = 4;
 
 namespace detail {
@@ -42,15 +45,14 @@ class SampleSender {
 
   // Queues one message if there is room, without waiting.
   SendStatus try_send(platform::Bytes message);
-  // Queues every message, in order, or none of them: a frame of interleaved audio is
-  // never split.
+  // Queues every message, in order, or none of them.
   SendStatus try_send_all(std::span<platform::Bytes> messages);
-  // Queues the leading whole groups of `samples` that fit right now, each sample of
-  // `sample_bytes` bytes as one message and each group `group` samples long (one frame
-  // of interleaved audio); the groups beyond the room are dropped. Returns how many
-  // groups went in, or nothing once the receiver is gone.
-  std::optional<std::size_t> try_send_samples(std::span<const std::uint8_t> samples, std::size_t sample_bytes,
-                                              std::size_t group);
+  // Queues the leading whole frames of `frames` (each `frame_bytes` long, one sample of
+  // every channel) that fit right now, packed into messages of at most the channel's
+  // message size; a frame longer than that is a message of its own. The frames beyond
+  // the room are dropped, so a frame is never split. Returns how many frames went in, or
+  // nothing once the receiver is gone.
+  std::optional<std::size_t> try_send_frames(std::span<const std::uint8_t> frames, std::size_t frame_bytes);
   // Whether `count` more messages fit right now (another sender may take the room).
   bool has_room(std::size_t count) const;
   // Queues one message, yielding while the channel is full.
@@ -72,9 +74,10 @@ class SampleChannelReceiver final : public SampleReceiver {
   bool drain(std::vector<platform::Bytes>& out) override;
   bool drain_bytes(std::vector<std::uint8_t>& out) override;
   int wake_descriptor() const override;
-  bool want_wake() override;
+  bool want_wake(std::size_t min_bytes) override;
   void woken() override;
   std::size_t capacity() const;
+  std::size_t message_bytes() const;
 
  private:
   std::shared_ptr<detail::MessageRing> ring_;
@@ -85,7 +88,9 @@ struct SampleChannel {
   std::unique_ptr<SampleChannelReceiver> receiver;
 };
 
-// `capacity` is rounded up to a power of two.
-SampleChannel make_sample_channel(std::size_t capacity = AUDIO_CHANNEL_CAPACITY);
+// `capacity` (in messages) is rounded up to a power of two; `message_bytes` is the most
+// sample bytes a message of frames holds.
+SampleChannel make_sample_channel(std::size_t capacity = AUDIO_CHANNEL_CAPACITY,
+                                  std::size_t message_bytes = AUDIO_MESSAGE_BYTES);
 
 }  // namespace tavik::audio

@@ -40,17 +40,16 @@ std::size_t SampleForwarder::silence_fill_samples() const {
 
 void SampleForwarder::forward_samples(std::span<const std::uint8_t> buffer) {
   if (buffer.size() < sample_bytes_) {
-    if (fill_silence_) (void)sender_.try_send_samples(silence_, sample_bytes_, channels_);
+    if (fill_silence_) (void)sender_.try_send_frames(silence_, frame_bytes());
     return;
   }
-  const std::size_t frame_bytes = sample_bytes_ * channels_;
-  std::span<const std::uint8_t> frames = buffer.first(buffer.size() - buffer.size() % frame_bytes);
+  std::span<const std::uint8_t> frames = buffer.first(buffer.size() - buffer.size() % frame_bytes());
   if (to_signed_) {
     converted_.assign(frames.begin(), frames.end());
     for (std::size_t high = 1; high < converted_.size(); high += 2) converted_[high] ^= 0x80;  // x ^ 0x8000
     frames = converted_;
   }
-  (void)sender_.try_send_samples(frames, sample_bytes_, channels_);
+  (void)sender_.try_send_frames(frames, frame_bytes());
 }
 
 }  // namespace tavik::audio

@@ -1,6 +1,6 @@
 #pragma once
-// The data callback of a capture stream: turns each buffer the host delivers into one
-// message per sample and tries to queue them, whole frames only, without waiting.
+// The data callback of a capture stream: queues the whole frames of each buffer the host
+// delivers, packed into the channel's messages, without waiting.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +35,7 @@ class SampleForwarder {
  private:
   SampleForwarder(SampleSender sender, std::size_t sample_bytes, std::uint16_t channels, bool to_signed,
                   bool fill_silence);
+  std::size_t frame_bytes() const { return sample_bytes_ * channels_; }
 
   SampleSender sender_;
   std::size_t sample_bytes_;

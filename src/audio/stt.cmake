@@ -1,6 +1,7 @@
 # Live transcription: the speech-service client, the transcription task, its slot and the
 # start/stop commands. Capture comes in through CaptureOpener (audio_capture.h), so this
-# library does not link the capture backend itself.
+# library does not link a capture backend; it reads the WAV header through the capture
+# logic.
 add_library(tavik_stt STATIC
   ${CMAKE_CURRENT_LIST_DIR}/speech/cancellation_token.cpp
   ${CMAKE_CURRENT_LIST_DIR}/speech/console.cpp
@@ -20,4 +21,4 @@ add_library(tavik_stt STATIC
   ${CMAKE_CURRENT_LIST_DIR}/transcription_commands.cpp
 )
 target_link_libraries(tavik_stt
-  PUBLIC tavik_headers Boost::headers OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+  PUBLIC tavik_headers tavik_audio_capture Boost::headers OpenSSL::SSL OpenSSL::Crypto Threads::Threads)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace tavik::audio {
 namespace {
@@ -114,6 +115,18 @@ Result<platform::Bytes> streaming_wav_header(const WavFormat& format) {
   out.tag("data");
   out.u32(UNKNOWN_SIZE);
   return out.take();
+}
+
+std::optional<std::uint32_t> wav_byte_rate(std::span<const std::uint8_t> header) {
+  constexpr std::size_t BYTE_RATE_AT = 28;
+  const auto tag_at = [&](std::size_t offset, std::string_view tag) {
+    return std::equal(tag.begin(), tag.end(), header.begin() + static_cast<std::ptrdiff_t>(offset));
+  };
+  if (header.size() < WAV_HEADER_SHORT_SIZE || !tag_at(0, "RIFF") || !tag_at(8, "WAVE") || !tag_at(12, "fmt "))
+    return std::nullopt;
+  std::uint32_t rate = 0;
+  for (std::size_t i = 0; i < 4; ++i) rate |= std::uint32_t{header[BYTE_RATE_AT + i]} << (8 * i);
+  return rate;
 }
 
 }  // namespace tavik::audio

@@ -3,6 +3,8 @@
 // length: both RIFF size fields hold all ones.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "platform/audio.h"
 #include "platform/shell.h"
@@ -30,5 +32,8 @@ WavFormat wav_format_for(const platform::DeviceConfig& config);
 // 44 bytes for one or two channels of at most 16 bits, the 68-byte extensible form
 // otherwise. Fails for formats a WAV header cannot describe.
 Result<platform::Bytes> streaming_wav_header(const WavFormat& format);
+
+// The bytes per second a WAV header declares; nothing when `header` is not one.
+std::optional<std::uint32_t> wav_byte_rate(std::span<const std::uint8_t> header);
 
 }  // namespace tavik::audio

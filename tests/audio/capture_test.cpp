@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "audio/sample_channel.h"
 #include "audio/wav_header.h"
 #include "fake_audio_host.h"
 
@@ -66,6 +68,17 @@ struct OpenCapture {
     auto messages = drain_all(*capture.receiver);
     if (!messages.empty()) messages.erase(messages.begin());
     return messages;
+  }
+  // The sample bytes after the header, checking that every message holds whole frames
+  // and no more than a message's room.
+  Bytes sample_bytes(std::size_t frame_bytes) {
+    Bytes bytes;
+    for (const Bytes& message : samples_after_header()) {
+      EXPECT_EQ(message.size() % frame_bytes, 0u);
+      EXPECT_LE(message.size(), AUDIO_MESSAGE_BYTES);
+      bytes.insert(bytes.end(), message.begin(), message.end());
+    }
+    return bytes;
   }
 };
 
@@ -161,7 +174,7 @@ std::vector<SetupFailureCase> setup_failures() {
 INSTANTIATE_TEST_SUITE_P(Capture, CaptureSetupFailure, ::testing::ValuesIn(setup_failures()),
                          [](const auto& info) { return std::string(info.param.label) + "_" + std::to_string(info.index); });
 
-TEST(Capture, SystemAudioSendsTheHeaderFirstAndOneFloatPerMessageOncePlayed) {
+TEST(Capture, SystemAudioSendsTheHeaderFirstThenTheFloatsAsDelivered) {
   OpenCapture open(CaptureSource::SystemAudio, output_spec(SampleFormat::F32));
   ASSERT_TRUE(open.capture.stream);
   EXPECT_EQ(open.printed,
@@ -180,15 +193,12 @@ TEST(Capture, SystemAudioSendsTheHeaderFirstAndOneFloatPerMessageOncePlayed) {
 
   open.device->deliver(le_bytes<float>({0.25f, -0.5f, 1.0f, 0.0f}));
   auto messages = drain_all(*open.capture.receiver);
-  ASSERT_EQ(messages.size(), 5u);
+  ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0], *streaming_wav_header({2, 48000, 32, SampleKind::Float}));
-  EXPECT_EQ(messages[1], le_bytes<float>({0.25f}));
-  EXPECT_EQ(messages[2], le_bytes<float>({-0.5f}));
-  EXPECT_EQ(messages[3], le_bytes<float>({1.0f}));
-  EXPECT_EQ(messages[4], le_bytes<float>({0.0f}));
+  EXPECT_EQ(messages[1], le_bytes<float>({0.25f, -0.5f, 1.0f, 0.0f}));
 }
 
-TEST(Capture, MicrophoneSendsAShortHeaderAndTwoBytesPerSample) {
+TEST(Capture, MicrophoneSendsAShortHeaderAndItsSixteenBitSamples) {
   OpenCapture open(CaptureSource::Microphone, input_spec(SampleFormat::I16));
   EXPECT_EQ(open.printed,
             "Using input device (microphone): Microphone\n"
@@ -196,18 +206,15 @@ TEST(Capture, MicrophoneSendsAShortHeaderAndTwoBytesPerSample) {
             "sample_format: i16 }\n");
   open.device->deliver(le_bytes<std::int16_t>({-2, 300}));
   auto messages = drain_all(*open.capture.receiver);
-  ASSERT_EQ(messages.size(), 3u);
+  ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].size(), WAV_HEADER_SHORT_SIZE);
-  EXPECT_EQ(messages[1], (Bytes{0xFE, 0xFF}));
-  EXPECT_EQ(messages[2], (Bytes{0x2C, 0x01}));
+  EXPECT_EQ(messages[1], (Bytes{0xFE, 0xFF, 0x2C, 0x01}));
 }
 
 TEST(Capture, UnsignedSixteenBitSamplesAreSentSigned) {
   OpenCapture open(CaptureSource::Microphone, input_spec(SampleFormat::U16));
   open.device->deliver(le_bytes<std::uint16_t>({0x0000, 0x8000, 0xFFFF, 0x8001}));
-  EXPECT_EQ(open.samples_after_header(),
-            (std::vector<Bytes>{le_bytes<std::int16_t>({-32768}), le_bytes<std::int16_t>({0}),
-                                le_bytes<std::int16_t>({32767}), le_bytes<std::int16_t>({1})}));
+  EXPECT_EQ(open.sample_bytes(2), le_bytes<std::int16_t>({-32768, 0, 32767, 1}));
 }
 
 TEST(Capture, EmptyBufferFillsSilenceForSystemSoundOnly) {
@@ -227,33 +234,41 @@ TEST(Capture, EmptyBufferFillsSilenceForSystemSoundOnly) {
   for (const Case& c : cases) {
     OpenCapture open(c.source, c.spec);
     open.device->deliver({});
-    const auto messages = open.samples_after_header();
-    ASSERT_EQ(messages.size(), c.samples) << c.spec.config.channels << " channels";
-    for (const Bytes& m : messages) ASSERT_EQ(m, Bytes(c.bytes, 0));  // signed zero, also for u16
+    // Signed zero, also for u16.
+    EXPECT_EQ(open.sample_bytes(c.bytes * c.spec.config.channels), Bytes(c.samples * c.bytes, 0))
+        << c.spec.config.channels << " channels";
   }
+}
+
+std::span<const std::uint8_t> as_bytes(const std::vector<std::int16_t>& samples) {
+  return {reinterpret_cast<const std::uint8_t*>(samples.data()), samples.size() * 2};
 }
 
 TEST(Capture, AFullChannelDropsWholeFramesSoChannelsNeverSwap) {
   OpenCapture open(CaptureSource::SystemAudio, output_spec(SampleFormat::I16, 2));
-  // The header plus 1022 samples leaves room for one sample: less than a frame.
-  std::vector<std::int16_t> fill(1022, 0);
-  open.device->deliver(std::span(reinterpret_cast<const std::uint8_t*>(fill.data()), fill.size() * 2));
-  open.device->deliver(le_bytes<std::int16_t>({-1, 1, -2, 2}));  // left negative, right positive
+  constexpr std::size_t FRAMES_PER_MESSAGE = AUDIO_MESSAGE_BYTES / 4;
+  // The header and 1022 full messages leave room for one message.
+  const std::vector<std::int16_t> fill((AUDIO_CHANNEL_CAPACITY - 2) * FRAMES_PER_MESSAGE * 2, 0);
+  open.device->deliver(as_bytes(fill));
+  // One frame more than that message holds: left negative, right positive.
+  std::vector<std::int16_t> late;
+  for (std::size_t frame = 0; frame <= FRAMES_PER_MESSAGE; ++frame) late.insert(late.end(), {-1, 1});
+  open.device->deliver(as_bytes(late));
   auto first = drain_all(*open.capture.receiver);
-  ASSERT_EQ(first.size(), 1023u);  // the two late frames were dropped whole
+  ASSERT_EQ(first.size(), AUDIO_CHANNEL_CAPACITY);
+  // The last message holds whole frames only; the frame beyond the room was dropped whole.
+  EXPECT_EQ(first.back(), Bytes(as_bytes(late).begin(), as_bytes(late).end() - 4));
 
-  open.device->deliver(le_bytes<std::int16_t>({-3, 3, -4, 4}));
-  auto next = drain_all(*open.capture.receiver);
-  EXPECT_EQ(next, (std::vector<Bytes>{le_bytes<std::int16_t>({-3}), le_bytes<std::int16_t>({3}),
-                                      le_bytes<std::int16_t>({-4}), le_bytes<std::int16_t>({4})}));
+  open.device->deliver(as_bytes({-3, 3, -4, 4}));
+  EXPECT_EQ(drain_all(*open.capture.receiver), (std::vector<Bytes>{le_bytes<std::int16_t>({-3, 3, -4, 4})}));
 }
 
 TEST(Capture, AFullChannelDropsWithoutBlockingTheCaptureThread) {
   OpenCapture open(CaptureSource::Microphone, input_spec(SampleFormat::I16, 1));
-  std::vector<std::int16_t> lots(5000, 7);
+  const std::vector<std::int16_t> lots(AUDIO_CHANNEL_CAPACITY * AUDIO_MESSAGE_BYTES / 2 + 5000, 7);
   // Returns at once although nobody reads: everything past the capacity is dropped.
-  open.device->deliver(std::span(reinterpret_cast<const std::uint8_t*>(lots.data()), lots.size() * 2));
-  EXPECT_EQ(drain_all(*open.capture.receiver).size(), AUDIO_CHANNEL_CAPACITY);
+  open.device->deliver(as_bytes(lots));
+  EXPECT_EQ(open.sample_bytes(2).size(), (AUDIO_CHANNEL_CAPACITY - 1) * AUDIO_MESSAGE_BYTES);
 }
 
 TEST(Capture, ReleasingTheStreamEndsTheChannelAfterQueuedSamples) {

@@ -3,6 +3,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -58,13 +59,19 @@ TEST(PulseDevices, ListsSinksAndRealSourcesButNoMonitors) {
       << out.str();
 }
 
-float as_float(const Bytes& sample) {
-  float value = 0;
-  std::memcpy(&value, sample.data(), sizeof value);
-  return value;
+// The float samples of the messages after the header, each message whole frames.
+std::vector<float> float_samples(const std::vector<Bytes>& messages, std::size_t channels) {
+  std::vector<float> samples;
+  for (std::size_t i = 1; i < messages.size(); ++i) {
+    EXPECT_EQ(messages[i].size() % (channels * sizeof(float)), 0u) << "message " << i;
+    const std::size_t first = samples.size();
+    samples.resize(first + messages[i].size() / sizeof(float));
+    std::memcpy(samples.data() + first, messages[i].data(), messages[i].size() / sizeof(float) * sizeof(float));
+  }
+  return samples;
 }
 
-// Reads the receiver often (its room is about 10 ms of stereo sound) until `until` ends.
+// Reads the receiver every millisecond until `until` ends.
 std::vector<Bytes> read_while(SampleReceiver& receiver, const std::function<bool()>& until) {
   std::vector<Bytes> messages;
   while (until()) {
@@ -107,12 +114,9 @@ TEST(PulseCapture, LoopbackOfTheDefaultSinkHearsWhatIsPlayed) {
 
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages[0], *streaming_wav_header({2, 48000, 32, SampleKind::Float}));
-  std::size_t loud = 0;
-  for (std::size_t i = 1; i < messages.size(); ++i) {
-    ASSERT_EQ(messages[i].size(), 4u);
-    if (std::fabs(as_float(messages[i])) > 0.01f) ++loud;
-  }
-  EXPECT_GT(loud, 1000u) << "of " << messages.size() - 1 << " samples";
+  const auto samples = float_samples(messages, 2);
+  const auto loud = std::count_if(samples.begin(), samples.end(), [](float v) { return std::fabs(v) > 0.01f; });
+  EXPECT_GT(loud, 1000) << "of " << samples.size() << " samples";
 }
 
 // The standard output of a shell command, without its last line end.
@@ -209,14 +213,10 @@ TEST_P(PulseSinkFormats, LoopbackRecordsFloatAtTheSinksRateAndChannels) {
   ASSERT_FALSE(messages.empty());
   ASSERT_EQ(messages[0].size(), WAV_HEADER_EXTENSIBLE_SIZE);
   EXPECT_EQ(messages[0], *streaming_wav_header({c.channels, c.rate, 32, SampleKind::Float}));
-  std::size_t loud = 0;
-  for (std::size_t i = 1; i < messages.size(); ++i) {
-    ASSERT_EQ(messages[i].size(), 4u);
-    const float value = as_float(messages[i]);
-    ASSERT_LE(std::fabs(value), 1.0f);
-    if (std::fabs(value) > 0.1f) ++loud;
-  }
-  EXPECT_GT(loud, 1000u) << "of " << messages.size() - 1 << " samples";
+  const auto samples = float_samples(messages, c.channels);
+  for (float value : samples) ASSERT_LE(std::fabs(value), 1.0f);
+  const auto loud = std::count_if(samples.begin(), samples.end(), [](float v) { return std::fabs(v) > 0.1f; });
+  EXPECT_GT(loud, 1000) << "of " << samples.size() << " samples";
 }
 
 INSTANTIATE_TEST_SUITE_P(SinkFormats, PulseSinkFormats,
@@ -242,9 +242,9 @@ TEST(PulseCapture, MicrophoneOfAWideFormatIsRecordedAsFloat) {
   const auto stop_after = std::chrono::steady_clock::now() + 300ms;
   auto messages = read_while(*capture.receiver, [&] { return std::chrono::steady_clock::now() < stop_after; });
   capture.stream.reset();
-  ASSERT_GT(messages.size(), 100u);
+  ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages[0], *streaming_wav_header({1, 16000, 32, SampleKind::Float}));
-  for (std::size_t i = 1; i < messages.size(); ++i) ASSERT_EQ(messages[i].size(), 4u);
+  EXPECT_GT(float_samples(messages, 1).size(), 1600u);  // more than 100 ms of sound
 }
 
 TEST(PulseCapture, MicrophoneRecordsTheDefaultSource) {
@@ -262,8 +262,12 @@ TEST(PulseCapture, MicrophoneRecordsTheDefaultSource) {
   auto messages = read_while(*capture.receiver, [&] { return std::chrono::steady_clock::now() < stop_after; });
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages[0], *streaming_wav_header({1, 16000, 16, SampleKind::Integer}));
-  EXPECT_GT(messages.size(), 1000u);
-  for (std::size_t i = 1; i < messages.size(); ++i) ASSERT_EQ(messages[i].size(), 2u);
+  std::size_t bytes = 0;
+  for (std::size_t i = 1; i < messages.size(); ++i) {
+    ASSERT_EQ(messages[i].size() % 2, 0u);  // whole 16-bit mono frames
+    bytes += messages[i].size();
+  }
+  EXPECT_GT(bytes, 2000u);
 
   capture.stream.reset();  // stops the capture thread's calls and ends the channel
   std::vector<Bytes> rest;

@@ -134,83 +134,114 @@ bool readable(int fd) {
   return ::poll(&watched, 1, 0) == 1;
 }
 
-TEST(SampleChannel, QueuesTheWholeFramesThatFitAsOneMessagePerSample) {
-  SampleChannel channel = make_sample_channel(8);
-  ASSERT_EQ(channel.sender.try_send(message(9)), SendStatus::Sent);  // 7 slots left
-  // Four stereo frames of 2-byte samples; three fit, the last one is dropped whole.
-  const std::vector<std::uint8_t> frames = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0};
-  EXPECT_EQ(channel.sender.try_send_samples(frames, 2, 2), std::optional<std::size_t>(3));
-  EXPECT_EQ(channel.sender.try_send_samples(frames, 2, 2), std::optional<std::size_t>(0));
+TEST(SampleChannel, PacksWholeFramesIntoMessagesAndDropsTheFramesBeyondTheRoom) {
+  SampleChannel channel = make_sample_channel(4, 8);  // two 4-byte frames a message
+  ASSERT_EQ(channel.sender.try_send(message(9)), SendStatus::Sent);  // 3 messages left
+  // Seven stereo frames of 2-byte samples (and a stray byte): six fit, the seventh is
+  // dropped whole.
+  std::vector<std::uint8_t> frames;
+  for (std::uint8_t frame = 1; frame <= 7; ++frame) frames.insert(frames.end(), {frame, 0, frame, 1});
+  frames.push_back(99);
+  EXPECT_EQ(channel.sender.try_send_frames(frames, 4), std::optional<std::size_t>(6));
+  EXPECT_EQ(channel.sender.try_send_frames(frames, 4), std::optional<std::size_t>(0));
 
   std::vector<Bytes> out;
   EXPECT_TRUE(channel.receiver->drain(out));
-  EXPECT_EQ(out, (std::vector<Bytes>{message(9), message(1), message(2), message(3), message(4), message(5),
-                                     message(6)}));
+  EXPECT_EQ(out, (std::vector<Bytes>{message(9), Bytes{1, 0, 1, 1, 2, 0, 2, 1}, Bytes{3, 0, 3, 1, 4, 0, 4, 1},
+                                     Bytes{5, 0, 5, 1, 6, 0, 6, 1}}));
 
-  // The byte view of the same stream: the messages one after another, longer ones too.
-  ASSERT_EQ(channel.sender.try_send(Bytes{'R', 'I', 'F', 'F', 'W', 'A', 'V', 'E', 'f', 'm'}), SendStatus::Sent);
-  EXPECT_EQ(channel.sender.try_send_samples(std::span(frames).first(4), 2, 2), std::optional<std::size_t>(1));
+  // A message longer than the slots' room, and a frame longer than a message, go whole.
+  const Bytes header = {'R', 'I', 'F', 'F', 'W', 'A', 'V', 'E', 'f', 'm'};
+  ASSERT_EQ(channel.sender.try_send(header), SendStatus::Sent);
+  const std::vector<std::uint8_t> wide(24, 7);  // two 12-byte frames
+  EXPECT_EQ(channel.sender.try_send_frames(wide, 12), std::optional<std::size_t>(2));
+  out.clear();
+  EXPECT_TRUE(channel.receiver->drain(out));
+  EXPECT_EQ(out, (std::vector<Bytes>{header, Bytes(12, 7), Bytes(12, 7)}));
+
+  // The byte view of the same stream: the messages one after another.
+  ASSERT_EQ(channel.sender.try_send(header), SendStatus::Sent);
+  EXPECT_EQ(channel.sender.try_send_frames(std::span(frames).first(12), 4), std::optional<std::size_t>(3));
   std::vector<std::uint8_t> bytes;
   EXPECT_TRUE(channel.receiver->drain_bytes(bytes));
-  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{'R', 'I', 'F', 'F', 'W', 'A', 'V', 'E', 'f', 'm', 1, 0, 2, 0}));
+  std::vector<std::uint8_t> expected(header.begin(), header.end());
+  expected.insert(expected.end(), frames.begin(), frames.begin() + 12);
+  EXPECT_EQ(bytes, expected);
 
   channel.receiver.reset();
-  EXPECT_EQ(channel.sender.try_send_samples(frames, 2, 2), std::nullopt);
+  EXPECT_EQ(channel.sender.try_send_frames(frames, 4), std::nullopt);
 }
 
-TEST(SampleChannel, WakesAWaitingReaderOnlyForABatchOrTheEnd) {
-  SampleChannel channel = make_sample_channel(16);  // a batch is 4 messages
+TEST(SampleChannel, WakesAWaitingReaderOnceEnoughIsQueuedOrTheEnd) {
+  SampleChannel channel = make_sample_channel(16, 8);  // a quarter of the room: 4 messages, 32 bytes
   const int fd = channel.receiver->wake_descriptor();
   ASSERT_GE(fd, 0);
-  const std::vector<std::uint8_t> samples(8 * 2, 0);
-
-  // Not waiting: queuing wakes nobody, and asking to wait is refused while data is queued.
-  EXPECT_EQ(channel.sender.try_send_samples(std::span(samples).first(8), 2, 1), std::optional<std::size_t>(4));
-  EXPECT_FALSE(readable(fd));
-  EXPECT_FALSE(channel.receiver->want_wake());
+  const std::vector<std::uint8_t> samples(64, 0);
   std::vector<std::uint8_t> bytes;
+
+  // Not waiting: queuing wakes nobody, and asking to wait is refused while enough is queued.
+  EXPECT_EQ(channel.sender.try_send_frames(std::span(samples).first(12), 2), std::optional<std::size_t>(6));
+  EXPECT_FALSE(readable(fd));
+  EXPECT_FALSE(channel.receiver->want_wake(12));
+  EXPECT_TRUE(channel.receiver->want_wake(13));  // less than asked for is queued
   channel.receiver->drain_bytes(bytes);
 
-  // Waiting: less than a batch keeps the reader asleep, a batch wakes it once.
-  EXPECT_TRUE(channel.receiver->want_wake());
-  EXPECT_EQ(channel.sender.try_send_samples(std::span(samples).first(6), 2, 1), std::optional<std::size_t>(3));
+  // Waiting for 12 bytes: 8 keep the reader asleep, 4 more wake it once.
+  EXPECT_TRUE(channel.receiver->want_wake(12));
+  EXPECT_EQ(channel.sender.try_send_frames(std::span(samples).first(8), 2), std::optional<std::size_t>(4));
   EXPECT_FALSE(readable(fd));
-  EXPECT_EQ(channel.sender.try_send_samples(std::span(samples).first(2), 2, 1), std::optional<std::size_t>(1));
+  EXPECT_EQ(channel.sender.try_send_frames(std::span(samples).first(4), 2), std::optional<std::size_t>(2));
   EXPECT_TRUE(readable(fd));
   channel.receiver->woken();
   EXPECT_FALSE(readable(fd));
   channel.receiver->drain_bytes(bytes);
 
+  // Whatever it asked for, a quarter of the room in messages (or in bytes) wakes it.
+  EXPECT_TRUE(channel.receiver->want_wake(1000));
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(channel.sender.try_send(message(1)), SendStatus::Sent);
+  EXPECT_FALSE(readable(fd));
+  ASSERT_EQ(channel.sender.try_send(message(1)), SendStatus::Sent);
+  EXPECT_TRUE(readable(fd));
+  channel.receiver->woken();
+  channel.receiver->drain_bytes(bytes);
+  EXPECT_TRUE(channel.receiver->want_wake(1000));
+  EXPECT_EQ(channel.sender.try_send_frames(std::span(samples).first(32), 16), std::optional<std::size_t>(2));
+  EXPECT_TRUE(readable(fd));
+  channel.receiver->woken();
+  channel.receiver->drain_bytes(bytes);
+
   // The last sender going away wakes the reader, which then finds the end.
-  EXPECT_TRUE(channel.receiver->want_wake());
+  EXPECT_TRUE(channel.receiver->want_wake(1));
   channel.sender = SampleSender(nullptr);
   EXPECT_TRUE(readable(fd));
-  EXPECT_FALSE(channel.receiver->want_wake());
+  EXPECT_FALSE(channel.receiver->want_wake(1));
   EXPECT_FALSE(channel.receiver->drain_bytes(bytes));
 }
 
 TEST(SampleChannel, AReaderWaitingOnTheSignalMissesNoBatchFromAnotherThread) {
-  SampleChannel channel = make_sample_channel(64);
+  SampleChannel channel = make_sample_channel(64, 16);
   const int fd = channel.receiver->wake_descriptor();
-  constexpr std::size_t kSamples = 200000;
+  constexpr std::size_t kFrames = 200000;
   std::thread producer([sender = std::move(channel.sender)]() mutable {
-    const std::vector<std::uint8_t> batch(16 * 4, 1);
+    const std::vector<std::uint8_t> batch(16 * 8, 1);
     std::size_t sent = 0;
-    while (sent < kSamples) {
-      const std::size_t samples = std::min<std::size_t>(16, kSamples - sent);
-      sent += sender.try_send_samples(std::span(batch).first(samples * 4), 4, 2).value_or(0) * 2;
+    while (sent < kFrames) {
+      const std::size_t frames = std::min<std::size_t>(1 + sent % 16, kFrames - sent);
+      sent += sender.try_send_frames(std::span(batch).first(frames * 8), 8).value_or(0);
     }
   });
   std::vector<std::uint8_t> bytes;
+  std::size_t asked = 0;
   while (channel.receiver->drain_bytes(bytes)) {
-    if (!channel.receiver->want_wake()) continue;
+    // Thresholds from one byte to more than the room, so every wake-up rule is crossed.
+    if (!channel.receiver->want_wake(1 + (asked++ * 37) % 1500)) continue;
     pollfd watched{fd, POLLIN, 0};
     // A lost wake-up would hang here; the limit turns it into a failure.
-    ASSERT_EQ(::poll(&watched, 1, 10000), 1) << "no wake-up after " << bytes.size() / 4 << " samples";
+    ASSERT_EQ(::poll(&watched, 1, 10000), 1) << "no wake-up after " << bytes.size() / 8 << " frames";
     channel.receiver->woken();
   }
   producer.join();
-  EXPECT_EQ(bytes.size(), kSamples * 4);
+  EXPECT_EQ(bytes.size(), kFrames * 8);
 }
 
 }  // namespace

@@ -69,6 +69,15 @@ TEST(StreamingWavHeader, FormSizesFollowChannelsAndBits) {
   EXPECT_EQ((Bytes{(*wide)[40], (*wide)[41], (*wide)[42], (*wide)[43]}), (Bytes{0xFF, 0xFF, 0x03, 0x00}));
 }
 
+TEST(StreamingWavHeader, ItsByteRateReadsBackFromEitherForm) {
+  EXPECT_EQ(wav_byte_rate(*streaming_wav_header({2, 48000, 32, SampleKind::Float})), 384000u);
+  EXPECT_EQ(wav_byte_rate(*streaming_wav_header({1, 16000, 16, SampleKind::Integer})), 32000u);
+  platform::Bytes not_wav = *streaming_wav_header({1, 16000, 16, SampleKind::Integer});
+  not_wav[8] = 'X';
+  EXPECT_EQ(wav_byte_rate(not_wav), std::nullopt);
+  EXPECT_EQ(wav_byte_rate(std::span(not_wav).first(40)), std::nullopt);
+}
+
 TEST(StreamingWavHeader, RejectsFormatsItCannotDescribe) {
   const WavFormat rejected[] = {
       {2, 48000, 64, SampleKind::Integer},  // 64-bit integers

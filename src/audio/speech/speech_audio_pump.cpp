@@ -1,14 +1,18 @@
 // The sending side of a recognition request: speech.config, then the captured audio in
-// batches, read from the capture channel when it says a batch is ready.
+// batches of one send interval, read from the capture channel when it says that much is
+// queued.
 #include <fcntl.h>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <algorithm>
+#include <limits>
 
 #include "audio/speech/speech_config_body.h"
 #include "audio/speech/speech_connection.h"
 #include "audio/speech/speech_connection_internal.h"
 #include "audio/speech/speech_messages.h"
+#include "audio/wav_header.h"
 
 namespace tavik::audio::speech {
 
@@ -33,10 +37,24 @@ asio::awaitable<Result<void>> SpeechConnection::recognize(std::unique_ptr<Sample
   co_return Result<void>{};
 }
 
+namespace {
+
+// The bytes of one send interval of the stream the WAV header describes; a stream of
+// unknown rate is batched by time alone.
+std::size_t batch_bytes_for(std::span<const std::uint8_t> header, std::chrono::milliseconds interval) {
+  const auto rate = wav_byte_rate(header);
+  if (!rate || *rate == 0) return std::numeric_limits<std::size_t>::max();
+  const auto bytes = std::uint64_t{*rate} * static_cast<std::uint64_t>(interval.count()) / 1000;
+  return static_cast<std::size_t>(std::max<std::uint64_t>(bytes, 1));
+}
+
+}  // namespace
+
 asio::awaitable<void> SpeechConnection::pump_audio(std::shared_ptr<SpeechConnection> self) {
   std::vector<platform::Bytes> opening;
   std::vector<std::uint8_t> batch;
   bool first = true;
+  std::size_t batch_bytes = std::numeric_limits<std::size_t>::max();
   auto last_send = std::chrono::steady_clock::now();
   while (!self->stopping_ && !self->aborted_) {
     bool open = true;
@@ -48,6 +66,7 @@ asio::awaitable<void> SpeechConnection::pump_audio(std::shared_ptr<SpeechConnect
         const bool sent = co_await self->send_audio(opening.front(), true);
         if (!sent) co_return;
         first = false;
+        batch_bytes = batch_bytes_for(opening.front(), self->options_.send_interval);
         for (auto message = opening.begin() + 1; message != opening.end(); ++message)
           batch.insert(batch.end(), message->begin(), message->end());
       }
@@ -56,7 +75,8 @@ asio::awaitable<void> SpeechConnection::pump_audio(std::shared_ptr<SpeechConnect
     }
 
     const auto now = std::chrono::steady_clock::now();
-    if (!batch.empty() && (!open || now - last_send >= self->options_.send_interval)) {
+    if (!batch.empty() &&
+        (!open || batch.size() >= batch_bytes || now - last_send >= self->options_.send_interval)) {
       const bool sent = co_await self->send_audio(batch, false);
       if (!sent) co_return;
       batch.clear();
@@ -67,16 +87,17 @@ asio::awaitable<void> SpeechConnection::pump_audio(std::shared_ptr<SpeechConnect
       co_await self->send_audio({}, first);
       co_return;
     }
+    const std::size_t missing = batch_bytes - std::min(batch.size(), batch_bytes);
     if (!batch.empty()) {
-      co_await self->wait_for_audio(last_send + self->options_.send_interval);
+      co_await self->wait_for_audio(last_send + self->options_.send_interval, missing);
     } else {
-      co_await self->wait_for_audio(std::nullopt);
+      co_await self->wait_for_audio(std::nullopt, missing);
     }
   }
 }
 
 asio::awaitable<void> SpeechConnection::wait_for_audio(
-    std::optional<std::chrono::steady_clock::time_point> send_due) {
+    std::optional<std::chrono::steady_clock::time_point> send_due, std::size_t min_bytes) {
   if (!audio_ready_) {
     // A receiver that cannot wake us is read on a timer.
     pump_timer_.expires_after(options_.drain_interval);
@@ -84,8 +105,8 @@ asio::awaitable<void> SpeechConnection::wait_for_audio(
     (void)waited;
     co_return;
   }
-  // Something is queued already: read it at once.
-  if (!audio_->want_wake()) co_return;
+  // Enough is queued already: read it at once.
+  if (!audio_->want_wake(min_bytes)) co_return;
   if (send_due) {
     // Audio held back for the next batch goes out on time even if no more arrives.
     pump_timer_.expires_at(*send_due);

@@ -34,11 +34,12 @@ class SpeechConnection : public std::enable_shared_from_this<SpeechConnection> {
 
  public:
   struct Options {
-    // How often a capture channel that cannot wake the connection is emptied. The
-    // channel holds 1024 samples, about 10.7 ms of 48 kHz stereo sound, so it must be
-    // read more often than that. A channel that can wake it is read when it says so.
+    // How often a capture channel that cannot wake the connection is emptied. A channel
+    // that can wake it is read when it says so.
     std::chrono::milliseconds drain_interval{5};
-    // How long drained audio may wait to be sent with the next batch.
+    // How much sound one audio message carries: a batch leaves as soon as the channel
+    // holds that much at the stream's byte rate, or once drained audio has waited this
+    // long.
     std::chrono::milliseconds send_interval{20};
     std::chrono::milliseconds connect_timeout{10000};  // TCP and TLS together
     std::chrono::milliseconds close_timeout{2000};
@@ -79,7 +80,8 @@ class SpeechConnection : public std::enable_shared_from_this<SpeechConnection> {
   boost::asio::awaitable<Result<void>> open(const SpeechSettings& settings);
   static boost::asio::awaitable<void> pump_audio(std::shared_ptr<SpeechConnection> self);
   // Until the receiver has a batch (or ends), or `send_due` passes.
-  boost::asio::awaitable<void> wait_for_audio(std::optional<std::chrono::steady_clock::time_point> send_due);
+  boost::asio::awaitable<void> wait_for_audio(std::optional<std::chrono::steady_clock::time_point> send_due,
+                                              std::size_t min_bytes);
   boost::asio::awaitable<bool> send_audio(std::span<const std::uint8_t> audio, bool first);
   void stop_pump();
   void abort();

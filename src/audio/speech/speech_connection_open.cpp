@@ -64,6 +64,10 @@ asio::awaitable<Result<void>> SpeechConnection::open(const SpeechSettings& setti
   if (upgrade_error) co_return make_error(describe_io_error(upgrade_error));
 
   socket_.read_message_max(1U << 20);
+  // A batch of audio leaves as one frame in one TLS record and one write, instead of
+  // 4 KB fragments each masked, sealed and written on its own.
+  socket_.auto_fragment(false);
+  socket_.write_buffer_bytes(AUDIO_WRITE_BUFFER_BYTES);
   co_return Result<void>{};
 }
 
