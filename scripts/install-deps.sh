@@ -7,7 +7,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build pkg-config git ca-certificates ccache
+  build-essential cmake ninja-build pkg-config git ca-certificates ccache lld
   # native libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev
   libpulse-dev libx11-dev libxrandr-dev
