@@ -199,7 +199,8 @@ class MessageRing {
     queued_bytes_.fetch_add(static_cast<std::int64_t>(bytes), std::memory_order_seq_cst);
     if (!wake_) return;
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!reader_waiting_.load(std::memory_order_relaxed)) return;
+    // Acquire: seeing the reader waiting also shows the threshold it stored before.
+    if (!reader_waiting_.load(std::memory_order_acquire)) return;
     if (!enough_queued(queued_up_to)) return;
     wake_reader();
   }

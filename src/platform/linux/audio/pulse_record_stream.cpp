@@ -8,7 +8,8 @@
 namespace tavik::platform::pulse {
 namespace {
 
-// About 10 ms of sound per delivery, so each buffer fits the sample channel.
+// About 10 ms of sound per delivery: a steady pace for the transcription, which sends
+// audio in 20 ms batches.
 constexpr pa_usec_t FRAGMENT_USEC = 10'000;
 
 struct CorkResult {
