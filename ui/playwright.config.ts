@@ -1,3 +1,4 @@
+import { availableParallelism } from "node:os";
 import { defineConfig } from "@playwright/test";
 
 // Browser tests of the production build, served on the loopback address, in Debian's
@@ -11,7 +12,8 @@ export default defineConfig({
   testDir: "./e2e",
   outputDir: results,
   fullyParallel: true,
-  workers: 4,
+  // One browser per core the run may use (taskset and CI limits included), at most four.
+  workers: Math.min(4, availableParallelism()),
   retries: 0,
   reporter: [["list"]],
   use: {

@@ -269,6 +269,8 @@ test.describe("main window", () => {
   test("the side navigation reaches every page and back returns", async ({
     page,
   }) => {
+    // Six page changes, each with its transition and a lazily loaded page.
+    test.slow();
     await openWindow(page, "/", { windowLabel: "main" });
     await expect(homePage(page)).toBeVisible();
     const rail = page.getByRole("navigation", { name: "Main navigation" });
