@@ -1,9 +1,10 @@
 import { createServer, type Server } from "node:https";
 import type { IncomingMessage, ServerResponse } from "node:http";
-import type { AddressInfo, Socket } from "node:net";
+import type { Socket } from "node:net";
 import { pathToFileURL } from "node:url";
 import { WebSocketServer, type WebSocket } from "ws";
 import { handleAiSessionRequest, type AiRole } from "./aiSessions";
+import { listenOnLoopback } from "./http";
 import { signToken, TokenError, verifyToken } from "./jwt";
 import { makeTestCertificate } from "./tls";
 
@@ -451,19 +452,7 @@ export async function startAiService(
       ),
   );
   server.on("upgrade", onUpgrade);
-  server.on("secureConnection", (socket: Socket) => {
-    sockets.add(socket);
-    socket.on("close", () => sockets.delete(socket));
-  });
-  server.on("tlsClientError", () => {});
-  await new Promise<void>((resolve, reject) => {
-    server.once("error", reject);
-    server.listen(options.port ?? 0, "127.0.0.1", () => {
-      server.off("error", reject);
-      resolve();
-    });
-  });
-  const port = (server.address() as AddressInfo).port;
+  const port = await listenOnLoopback(server, sockets, options.port);
   return { ...fake, url: `https://127.0.0.1:${port}`, port };
 }
 

@@ -150,6 +150,31 @@ function pathMatches(route: Route, path: string): boolean {
     : route.path.test(path);
 }
 
+/**
+ * Starts `server` on 127.0.0.1 (`port`, or any free one) and resolves to its port. Its
+ * TLS sockets are kept in `sockets`, so a stop can end them, and a client that gives up
+ * mid-handshake does not bring the fake down.
+ */
+export async function listenOnLoopback(
+  server: Server,
+  sockets: Set<Socket>,
+  port = 0,
+): Promise<number> {
+  server.on("secureConnection", (socket: Socket) => {
+    sockets.add(socket);
+    socket.on("close", () => sockets.delete(socket));
+  });
+  server.on("tlsClientError", () => {});
+  await new Promise<void>((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(port, "127.0.0.1", () => {
+      server.off("error", reject);
+      resolve();
+    });
+  });
+  return (server.address() as AddressInfo).port;
+}
+
 export async function startFakeServer(
   options: FakeServerOptions,
 ): Promise<FakeServer> {
@@ -292,21 +317,7 @@ export async function startFakeServer(
     { cert: options.tls.certPem, key: options.tls.keyPem },
     (request, response) => void onRequest(request, response),
   );
-  server.on("secureConnection", (socket: Socket) => {
-    sockets.add(socket);
-    socket.on("close", () => sockets.delete(socket));
-  });
-  // A client that gives up mid-handshake must not bring the fake down.
-  server.on("tlsClientError", () => {});
-
-  await new Promise<void>((resolve, reject) => {
-    server.once("error", reject);
-    server.listen(options.port ?? 0, "127.0.0.1", () => {
-      server.off("error", reject);
-      resolve();
-    });
-  });
-  const port = (server.address() as AddressInfo).port;
+  const port = await listenOnLoopback(server, sockets, options.port);
 
   const fake: FakeServer = {
     url: `https://127.0.0.1:${port}`,
