@@ -9,14 +9,10 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { scratchDirs } from './lib/scratch.mjs';
+import { binary, programSkipReason } from './lib/program.mjs';
 
-const binary = process.env.TAVIK_BINARY;
 const libPath = join(dirname(fileURLToPath(import.meta.url)), 'lib', 'webdriver.mjs');
-const skip = !process.env.TAVIK_TEST_ENV
-  ? 'needs the private display and bus of scripts/with-test-env.sh'
-  : !binary
-    ? 'TAVIK_BINARY is not set'
-    : false;
+const skip = programSkipReason();
 
 const { freshDir, removeAll: removeScratch } = scratchDirs();
 after(removeScratch);

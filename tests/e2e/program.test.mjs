@@ -10,13 +10,9 @@ import {
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { binary, programSkipReason } from './lib/program.mjs';
 
-const binary = process.env.TAVIK_BINARY;
-const skip = !process.env.TAVIK_TEST_ENV
-  ? 'needs the private display and bus of scripts/with-test-env.sh'
-  : !binary
-    ? 'TAVIK_BINARY is not set'
-    : false;
+const skip = programSkipReason();
 
 const DEFAULT_SETTINGS =
   '{\n  "opacity": 1.0,\n  "contentProtected": true,\n  "blackholeStepsShows": false\n}';

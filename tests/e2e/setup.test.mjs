@@ -12,13 +12,9 @@ import { startFakes } from './lib/fakes.mjs';
 import { followNavLink, typeInto } from './lib/input.mjs';
 import { runProgram, waitFor } from './lib/webdriver.mjs';
 import { scratchDirs } from './lib/scratch.mjs';
+import { binary, programSkipReason } from './lib/program.mjs';
 
-const binary = process.env.TAVIK_BINARY;
-const skip = !process.env.TAVIK_TEST_ENV
-  ? 'needs the private display and bus of scripts/with-test-env.sh'
-  : !binary
-    ? 'TAVIK_BINARY is not set'
-    : false;
+const skip = programSkipReason();
 
 const shots = join(process.cwd(), 'setup-shots');
 const { freshDir, removeAll: removeScratch } = scratchDirs();

@@ -13,13 +13,9 @@ import { startFakes } from './lib/fakes.mjs';
 import { clearField, followNavLink, typeInto } from './lib/input.mjs';
 import { newSession, runProgram, startDriver, waitFor } from './lib/webdriver.mjs';
 import { scratchDirs } from './lib/scratch.mjs';
+import { binary, programSkipReason } from './lib/program.mjs';
 
-const binary = process.env.TAVIK_BINARY;
-const skip = !process.env.TAVIK_TEST_ENV
-  ? 'needs the private display and bus of scripts/with-test-env.sh'
-  : !binary
-    ? 'TAVIK_BINARY is not set'
-    : false;
+const skip = programSkipReason();
 
 const shots = join(process.cwd(), 'signin-shots');
 const scratch = scratchDirs();
