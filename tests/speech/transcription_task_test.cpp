@@ -257,9 +257,13 @@ TEST_F(TranscriptionTaskTest, ServiceClosingMidTurnStartsANewTurnWithAFreshHeade
     return script;
   });
   start();
+  // The second turn's line comes just after its first audio leaves, on the task's thread:
+  // wait for both before cancelling, or a slow run cancels in between.
   ASSERT_TRUE(testing::eventually([&] {
     const auto seen = server->connections();
-    return seen.size() == 2 && seen[1].audio_messages >= 1;
+    const auto lines = console->out_lines();
+    return seen.size() == 2 && seen[1].audio_messages >= 1 &&
+           std::count(lines.begin(), lines.end(), kListening) == 2;
   }));
   ASSERT_TRUE(cancel_and_end());
 
