@@ -20,19 +20,21 @@ step "install"
 (cd ui && npm ci --no-audit --no-fund) || exit 1
 
 # The two trees build side by side: each is held up by a few heavy translation units
-# near its end, so together they take little longer than the slower one alone.
-step "build (test preset, and unit tests with sanitizers)"
+# near its end, so together they take little longer than the slower one alone. Both are
+# unity builds (presets ci and ci-asan), which compile in about half the time of the
+# per-file trees that the presets test and asan keep for day-to-day work.
+step "build (ci preset, and unit tests with sanitizers)"
 build_started=$(date +%s)
 # Compiles go through ccache when it is installed (cmake/compiler_cache.cmake); its cache
 # lives outside the clone, so later runs on this machine reuse it.
 if command -v ccache >/dev/null 2>&1; then ccache --zero-stats >/dev/null; fi
-cmake --preset test >/dev/null && cmake --preset asan >/dev/null || exit 1
+cmake --preset ci >/dev/null && cmake --preset ci-asan >/dev/null || exit 1
 # The page build takes a lock on ui/, so each tree builds its copy of the page in turn.
-cmake --build --preset test --target tavik_ui_build && cmake --build --preset asan --target tavik_ui_build || exit 1
+cmake --build --preset ci --target tavik_ui_build && cmake --build --preset ci-asan --target tavik_ui_build || exit 1
 asan_log=$(mktemp)
-cmake --build --preset asan --target tavik_unit_tests >"$asan_log" 2>&1 &
+cmake --build --preset ci-asan --target tavik_unit_tests >"$asan_log" 2>&1 &
 asan_pid=$!
-cmake --build --preset test || { kill "$asan_pid" 2>/dev/null; exit 1; }
+cmake --build --preset ci || { kill "$asan_pid" 2>/dev/null; exit 1; }
 if ! wait "$asan_pid"; then
   cat "$asan_log"; rm -f "$asan_log"
   echo "sanitizer build failed"; exit 1
@@ -47,12 +49,12 @@ fi
 
 # Unit tests run side by side; the integration tests share one display and one sound
 # server, so they run one at a time.
-run "native unit tests" ctest --preset test -L unit -j"$(nproc)"
-run "native integration and end-to-end tests" scripts/with-test-env.sh ctest --preset test -L integration -E '^SecretServiceKey'
+run "native unit tests" ctest --preset ci -L unit -j"$(nproc)"
+run "native integration and end-to-end tests" scripts/with-test-env.sh ctest --preset ci -L integration -E '^SecretServiceKey'
 # These start a keyring daemon of their own.
-run "native keyring tests" env TAVIK_TEST_KEYRING=0 scripts/with-test-env.sh ctest --preset test -R '^SecretServiceKey'
+run "native keyring tests" env TAVIK_TEST_KEYRING=0 scripts/with-test-env.sh ctest --preset ci -R '^SecretServiceKey'
 run "native unit tests (address + undefined sanitizers)" \
-  env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j"$(nproc)"
+  env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset ci-asan -j"$(nproc)"
 run "page lint" bash -c 'cd ui && npm run --silent lint'
 run "page unit tests (vitest)" bash -c 'cd ui && npm test --silent'
 run "page browser tests (playwright)" bash -c 'cd ui && npm run --silent e2e'

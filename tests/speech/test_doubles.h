@@ -19,6 +19,9 @@
 
 namespace tavik::testing {
 
+// What the task prints once its first audio has left for the service.
+inline constexpr const char* kListening = "... Starting to listen to system audio ...";
+
 class RecordingConsole final : public audio::Console {
  public:
   void out(std::string_view line) override;

@@ -15,7 +15,7 @@ using testing::FakeSpeechServer;
 using testing::RecordingChannel;
 using testing::RecordingConsole;
 
-constexpr const char* kListening = "... Starting to listen to system audio ...";
+using testing::kListening;
 
 class TranscriptionCommandsTest : public ::testing::Test {
  protected:

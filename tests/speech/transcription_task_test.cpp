@@ -19,7 +19,7 @@ using testing::RecordingConsole;
 using testing::ServiceReply;
 
 const std::string kRule(41, '#');
-constexpr const char* kListening = "... Starting to listen to system audio ...";
+using testing::kListening;
 constexpr const char* kCancelled = "Transcription task cancelled";
 
 std::string error_message(const std::string& text) {

@@ -11,7 +11,8 @@
 
 namespace tavik::testing {
 
-namespace {
+// Named, not anonymous: TestAuthority::Keys holds these.
+namespace pki_handles {
 
 struct KeyFree {
   void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
@@ -25,6 +26,14 @@ struct BioFree {
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 using CertPtr = std::unique_ptr<X509, CertFree>;
 using BioPtr = std::unique_ptr<BIO, BioFree>;
+
+}  // namespace pki_handles
+
+namespace {
+
+using pki_handles::BioPtr;
+using pki_handles::CertPtr;
+using pki_handles::KeyPtr;
 
 void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("test PKI: ") + what);
@@ -83,8 +92,8 @@ std::string to_pem(EVP_PKEY* key) {
 }  // namespace
 
 struct TestAuthority::Keys {
-  KeyPtr key;
-  CertPtr certificate;
+  pki_handles::KeyPtr key;
+  pki_handles::CertPtr certificate;
 };
 
 TestAuthority::TestAuthority(std::string common_name) : keys_(std::make_unique<Keys>()) {

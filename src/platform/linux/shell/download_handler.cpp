@@ -11,7 +11,7 @@
 namespace tavik::shell {
 namespace {
 
-constexpr std::string_view kTarget = "tavik_shell::downloads";
+constexpr std::string_view kDownloadsTarget = "tavik_shell::downloads";
 
 struct DownloadContext {
   std::shared_ptr<platform::Logger> logger;
@@ -35,7 +35,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   auto path = dir ? reserve_download_path(*dir, suggested != nullptr ? suggested : "")
                   : Result<std::filesystem::path>(make_error(dir.error()));
   if (!path) {
-    context->logger->log(platform::LogLevel::Error, kTarget, "download refused: " + path.error());
+    context->logger->log(platform::LogLevel::Error, kDownloadsTarget, "download refused: " + path.error());
     webkit_download_cancel(download);
     return TRUE;
   }
@@ -64,7 +64,7 @@ void on_failed(WebKitDownload* download, GError* error, gpointer data) {
   std::error_code ignored;
   if (!path.empty()) std::filesystem::remove(path, ignored);
   const std::string reason = error != nullptr ? error->message : "unknown error";
-  context->logger->log(platform::LogLevel::Warn, kTarget, "download failed: " + reason);
+  context->logger->log(platform::LogLevel::Warn, kDownloadsTarget, "download failed: " + reason);
 }
 
 void on_finished(WebKitDownload* download, gpointer data) {
@@ -73,13 +73,13 @@ void on_finished(WebKitDownload* download, gpointer data) {
   const auto path = destination_path(download);
   std::error_code ignored;
   if (!path.empty() && std::filesystem::exists(path, ignored))
-    context->logger->info(kTarget, "saved " + path.string());
+    context->logger->info(kDownloadsTarget, "saved " + path.string());
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   auto* context = static_cast<DownloadContext*>(data);
   if (!from_our_page(download)) {
-    context->logger->log(platform::LogLevel::Warn, kTarget, "refused a download the page did not make");
+    context->logger->log(platform::LogLevel::Warn, kDownloadsTarget, "refused a download the page did not make");
     webkit_download_cancel(download);
     return;
   }

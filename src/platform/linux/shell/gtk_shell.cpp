@@ -20,7 +20,7 @@
 namespace tavik::shell {
 namespace {
 
-constexpr std::string_view kTarget = "tavik_shell";
+constexpr std::string_view kShellTarget = "tavik_shell";
 constexpr std::string_view kShellVersion = "0.1.0";
 
 // Builds a window from a copy of its entry; the build runs on the main thread.
@@ -56,7 +56,7 @@ void trust_test_certificate(WebKitWebContext* ctx, platform::Logger& logger) {
   auto certificate = adopt_gobject(g_tls_certificate_new_from_file(file, &raw_error));
   const auto error = RefPtr<GError, g_error_free>::adopt(raw_error);
   if (!certificate) {
-    logger.log(platform::LogLevel::Error, kTarget,
+    logger.log(platform::LogLevel::Error, kShellTarget,
                std::string("TAVIK_TEST_TLS_CERT cannot be loaded: ") +
                    (error ? error.get()->message : "unknown error"));
     return;
@@ -101,7 +101,7 @@ Result<void> GtkShell::start() {
     try {
       self->config_.setup(self);
     } catch (const std::exception& e) {
-      self->logger_->log(platform::LogLevel::Error, kTarget, std::string("setup failed: ") + e.what());
+      self->logger_->log(platform::LogLevel::Error, kShellTarget, std::string("setup failed: ") + e.what());
     }
   });
   return {};
@@ -212,7 +212,7 @@ std::vector<std::string> GtkShell::page_scripts(const std::string& label, const 
     try {
       bootstrap.settings = config_.page_globals();
     } catch (const std::exception& e) {
-      logger_->log(platform::LogLevel::Error, kTarget, std::string("page globals failed: ") + e.what());
+      logger_->log(platform::LogLevel::Error, kShellTarget, std::string("page globals failed: ") + e.what());
     }
   }
   std::vector<std::string> scripts{bootstrap_script(bootstrap)};

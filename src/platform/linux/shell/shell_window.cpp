@@ -15,7 +15,7 @@
 namespace tavik::shell {
 namespace {
 
-constexpr std::string_view kTarget = "tavik_shell::window";
+constexpr std::string_view kWindowTarget = "tavik_shell::window";
 constexpr std::string_view kNotFromAppText =
     "Command requests are only accepted from the application's own pages";
 constexpr std::string_view kContentProtectionText =
@@ -498,9 +498,9 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView* view, WebKitPolicyDecis
   if (verdict == NavigationVerdict::OpenExternally && webkit_navigation_action_is_user_gesture(action)) {
     // The system's default handler, through GIO: no command line is ever built.
     g_app_info_launch_default_for_uri_async(address.c_str(), nullptr, nullptr, nullptr, nullptr);
-    if (shell) shell->logger().info(kTarget, "opened " + origin_of(address) + " outside the window");
+    if (shell) shell->logger().info(kWindowTarget, "opened " + origin_of(address) + " outside the window");
   } else if (shell) {
-    shell->logger().log(platform::LogLevel::Warn, kTarget,
+    shell->logger().log(platform::LogLevel::Warn, kWindowTarget,
                         "refused navigation of window " + w->label_ + " to " + origin_of(address));
   }
   webkit_policy_decision_ignore(decision);
@@ -542,7 +542,7 @@ gboolean GtkShellWindow::on_web_process_terminated(WebKitWebView* view,
                                                    WebKitWebProcessTerminationReason, gpointer self) {
   auto* w = static_cast<GtkShellWindow*>(self);
   if (auto shell = w->shell_.lock())
-    shell->logger().log(platform::LogLevel::Error, kTarget,
+    shell->logger().log(platform::LogLevel::Error, kWindowTarget,
                         "the page of window " + w->label_ + " stopped; reloading it");
   w->page_generation_++;
   webkit_web_view_reload(view);
