@@ -1,5 +1,17 @@
 # Builds the page (ui/) with Vite into ${TAVIK_UI_DIST} so the asset generator can embed it.
 set(TAVIK_UI_SOURCE_DIR ${CMAKE_SOURCE_DIR}/ui)
+
+# A tree may embed the page that another tree has built (scripts/test.sh gives the
+# sanitizer tree the test tree's), so that a whole run builds the page once.
+set(TAVIK_UI_PREBUILT_DIST "" CACHE PATH "Embed the page already built in this folder instead of building it")
+if(TAVIK_UI_PREBUILT_DIST)
+  set(TAVIK_UI_DIST ${TAVIK_UI_PREBUILT_DIST})
+  # Vite writes index.html anew on every build of the page.
+  set(TAVIK_UI_STAMP ${TAVIK_UI_PREBUILT_DIST}/index.html)
+  add_custom_target(tavik_ui_build)
+  return()
+endif()
+
 set(TAVIK_UI_DIST ${CMAKE_BINARY_DIR}/dist)
 set(TAVIK_UI_STAMP ${CMAKE_BINARY_DIR}/ui-build.stamp)
 

@@ -28,9 +28,10 @@ build_started=$(date +%s)
 # Compiles go through ccache when it is installed (cmake/compiler_cache.cmake); its cache
 # lives outside the clone, so later runs on this machine reuse it.
 if command -v ccache >/dev/null 2>&1; then ccache --zero-stats >/dev/null; fi
-cmake --preset ci >/dev/null && cmake --preset ci-asan >/dev/null || exit 1
-# The page build takes a lock on ui/, so each tree builds its copy of the page in turn.
-cmake --build --preset ci --target tavik_ui_build && cmake --build --preset ci-asan --target tavik_ui_build || exit 1
+# The page is built once, by the test tree, and the sanitizer tree embeds that build.
+cmake --preset ci >/dev/null &&
+  cmake --preset ci-asan -DTAVIK_UI_PREBUILT_DIST="$root/build/ci/dist" >/dev/null || exit 1
+cmake --build --preset ci --target tavik_ui_build || exit 1
 asan_log=$(mktemp)
 cmake --build --preset ci-asan --target tavik_unit_tests >"$asan_log" 2>&1 &
 asan_pid=$!
