@@ -34,7 +34,6 @@ class MessageRing {
   }
 
   std::size_t capacity() const { return capacity_; }
-  std::size_t message_bytes() const { return message_bytes_; }
 
   bool has_room(std::size_t count) const {
     if (count == 0) return true;
@@ -326,8 +325,6 @@ bool SampleChannelReceiver::want_wake(std::size_t min_bytes) { return ring_->wan
 void SampleChannelReceiver::woken() { ring_->woken(); }
 
 std::size_t SampleChannelReceiver::capacity() const { return ring_->capacity(); }
-
-std::size_t SampleChannelReceiver::message_bytes() const { return ring_->message_bytes(); }
 
 SampleChannel make_sample_channel(std::size_t capacity, std::size_t message_bytes) {
   auto ring = std::make_shared<detail::MessageRing>(capacity, message_bytes);

@@ -77,7 +77,6 @@ class SampleChannelReceiver final : public SampleReceiver {
   bool want_wake(std::size_t min_bytes) override;
   void woken() override;
   std::size_t capacity() const;
-  std::size_t message_bytes() const;
 
  private:
   std::shared_ptr<detail::MessageRing> ring_;
