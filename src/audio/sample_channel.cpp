@@ -114,7 +114,8 @@ class MessageRing {
     return sent;
   }
 
-  // Hands every published message's bytes to `take`, in order; returns how many.
+  // Hands every published message's bytes to `take`, in order, with the vector that holds
+  // a long message (null for one kept in the slot's room); returns how many.
   template <class Take>
   std::size_t pop_all(Take&& take) {
     std::size_t taken = 0;
@@ -124,9 +125,9 @@ class MessageRing {
       Slot& slot = slots_[index];
       if (slot.sequence.load(std::memory_order_acquire) != dequeue_pos_ + 1) break;
       if (slot.size <= message_bytes_) {
-        take(std::span<const std::uint8_t>(storage_.get() + index * message_bytes_, slot.size), slot.spilled);
+        take(std::span<const std::uint8_t>(storage_.get() + index * message_bytes_, slot.size), nullptr);
       } else {
-        take(std::span<const std::uint8_t>(slot.spilled), slot.spilled);
+        take(std::span<const std::uint8_t>(slot.spilled), &slot.spilled);
       }
       bytes += static_cast<std::int64_t>(slot.size);
       slot.sequence.store(dequeue_pos_ + capacity_, std::memory_order_release);
@@ -298,10 +299,10 @@ bool SampleChannelReceiver::drain(std::vector<platform::Bytes>& out) {
   // Read the senders' state first: once they are gone everything they sent is visible.
   const bool ended = ring_->senders_gone();
   const std::size_t taken =
-      ring_->pop_all([&out](std::span<const std::uint8_t> bytes, platform::Bytes& spilled) {
+      ring_->pop_all([&out](std::span<const std::uint8_t> bytes, platform::Bytes* long_message) {
     // A long message leaves with its own vector; the slot's room stays behind.
-    if (bytes.data() == spilled.data() && !spilled.empty()) {
-      out.push_back(std::exchange(spilled, {}));
+    if (long_message) {
+      out.push_back(std::exchange(*long_message, {}));
     } else {
       out.emplace_back(bytes.begin(), bytes.end());
     }
@@ -312,7 +313,7 @@ bool SampleChannelReceiver::drain(std::vector<platform::Bytes>& out) {
 bool SampleChannelReceiver::drain_bytes(std::vector<std::uint8_t>& out) {
   const bool ended = ring_->senders_gone();
   const std::size_t taken =
-      ring_->pop_all([&out](std::span<const std::uint8_t> bytes, const platform::Bytes&) {
+      ring_->pop_all([&out](std::span<const std::uint8_t> bytes, const platform::Bytes*) {
     out.insert(out.end(), bytes.begin(), bytes.end());
   });
   return !(ended && taken == 0);
