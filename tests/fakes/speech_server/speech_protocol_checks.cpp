@@ -2,6 +2,7 @@
 // plain text work, apart from the network.
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,13 @@ bool is_timestamp(std::string_view text) {
     if (shape[i] == 'd' ? !digit : text[i] != shape[i]) return false;
   }
   return true;
+}
+
+// The length of an audio message's header block: its first two bytes, big-endian.
+// Nothing when the message is shorter than those two bytes.
+std::optional<std::size_t> audio_header_length(const std::string& bytes) {
+  if (bytes.size() < 2) return std::nullopt;
+  return (std::size_t{static_cast<unsigned char>(bytes[0])} << 8) | static_cast<unsigned char>(bytes[1]);
 }
 
 }  // namespace
@@ -52,11 +60,9 @@ std::string reply_message(const ServiceReply& reply, std::string_view request_id
 }
 
 bool carries_sound(const std::string& bytes) {
-  if (bytes.size() < 2) return false;
-  const std::size_t length = (static_cast<unsigned char>(bytes[0]) << 8) |
-                             static_cast<unsigned char>(bytes[1]);
-  if (bytes.size() <= 2 + length) return false;
-  return bytes.find_first_not_of('\0', 2 + length) != std::string::npos;
+  const auto length = audio_header_length(bytes);
+  if (!length || bytes.size() <= 2 + *length) return false;
+  return bytes.find_first_not_of('\0', 2 + *length) != std::string::npos;
 }
 
 void FakeSpeechServer::Impl::violation(std::string text) {
@@ -109,12 +115,12 @@ void FakeSpeechServer::Impl::check_text(std::size_t index, std::string_view text
 }
 
 void FakeSpeechServer::Impl::check_audio(std::size_t index, const std::string& bytes, const std::string& request_id) {
-  if (bytes.size() < 2) {
+  const auto header_length = audio_header_length(bytes);
+  if (!header_length) {
     violation("audio message shorter than its length prefix");
     return;
   }
-  const std::size_t length = (static_cast<unsigned char>(bytes[0]) << 8) |
-                             static_cast<unsigned char>(bytes[1]);
+  const std::size_t length = *header_length;
   if (bytes.size() < 2 + length) {
     violation("audio message shorter than its header length");
     return;
