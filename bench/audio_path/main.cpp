@@ -40,6 +40,7 @@ namespace testing = tavik::testing;
 constexpr std::uint32_t kRate = 48000;
 constexpr std::uint16_t kChannels = 2;
 constexpr std::size_t kFramesPerBuffer = 480;  // 10 ms, as a sound server delivers
+constexpr std::chrono::microseconds kBufferPeriod{kFramesPerBuffer * 1'000'000 / kRate};
 constexpr std::size_t kBytesPerFrame = kChannels * sizeof(float);
 
 double thread_cpu_ms(clockid_t clock) {
@@ -84,7 +85,7 @@ class ToneStream final : public platform::InputStream {
       on_data_(buffer_);
       spent += thread_cpu_ms(clock) - before;
       frames_delivered_ += kFramesPerBuffer;
-      next += 10ms;
+      next += kBufferPeriod;
       std::this_thread::sleep_until(next);
     }
     callback_cpu_ms_ = spent;
@@ -280,7 +281,7 @@ struct LoopbackPair {
   LoopbackPair& operator=(const LoopbackPair&) = delete;
 };
 
-// The capture thread's pace (a buffer every 10 ms, a wake-up every `buffers_per_batch`)
+// The capture thread's pace (a buffer every kBufferPeriod, a wake-up every `buffers_per_batch`)
 // and the reader's least work per batch (wake, clear the signal, one loopback write).
 Figures floor_run(double audio_seconds, std::size_t buffers_per_batch, std::size_t batch_bytes) {
   const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -295,7 +296,7 @@ Figures floor_run(double audio_seconds, std::size_t buffers_per_batch, std::size
     while (::read(tcp.reader, buffer.data(), buffer.size()) > 0) {
     }
   });
-  const auto buffers = static_cast<std::size_t>(audio_seconds * 100);
+  const auto buffers = static_cast<std::size_t>(audio_seconds * kRate) / kFramesPerBuffer;
   std::atomic<double> reader_cpu{0};
   std::thread reader([&] {
     clockid_t clock;
@@ -315,7 +316,7 @@ Figures floor_run(double audio_seconds, std::size_t buffers_per_batch, std::size
   double callback = 0;
   auto next = std::chrono::steady_clock::now();
   for (std::size_t buffer = 1; buffer <= buffers; ++buffer) {
-    next += 10ms;
+    next += kBufferPeriod;
     std::this_thread::sleep_until(next);
     // Every buffer is measured as the real callback is: the first instructions after a
     // wake-up pay for it on some machines.
@@ -350,6 +351,6 @@ int main(int argc, char** argv) {
   print("normal reader", run(false, seconds));
   print("stalled reader", run(true, seconds));
   // 20 ms batches: 7,680 bytes of audio and about 130 of headers and framing.
-  print("floor", floor_run(seconds, 2, 7811));
+  print("floor", floor_run(seconds, 20ms / kBufferPeriod, 7811));
   return 0;
 }
