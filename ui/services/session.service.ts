@@ -45,12 +45,29 @@ export function unavailableSessionStore(cause: unknown): SessionStoreHandle {
   };
 }
 
+/** The record's four token keys, in the record's order, from a provider session. */
+function tokensOf(identity: IdentitySession) {
+  const idToken = identity.getIdToken();
+  return {
+    accessToken: identity.getAccessToken().getJwtToken(),
+    expireAt: idToken.getExpiration(),
+    idToken: idToken.getJwtToken(),
+    refreshToken: identity.getRefreshToken().getToken(),
+  };
+}
+
 export function createSessionService() {
   let store: SessionStoreHandle | null = null;
 
   function handle(): SessionStoreHandle {
     if (!store) throw new Error("The session store has not been opened");
     return store;
+  }
+
+  async function write(record: Session): Promise<void> {
+    const target = handle();
+    await target.set(SESSION_KEY, record);
+    await target.save();
   }
 
   return {
@@ -78,19 +95,24 @@ export function createSessionService() {
       userId: string,
       workspaceId: number,
     ): Promise<void> {
-      const idToken = identity.getIdToken();
       const record: Required<Session> = {
-        accessToken: identity.getAccessToken().getJwtToken(),
-        expireAt: idToken.getExpiration(),
-        idToken: idToken.getJwtToken(),
-        refreshToken: identity.getRefreshToken().getToken(),
+        ...tokensOf(identity),
         username,
         userId,
         workspaceId,
       };
-      const target = handle();
-      await target.set(SESSION_KEY, record);
-      await target.save();
+      await write(record);
+    },
+
+    /**
+     * Rewrites `record` with renewed tokens. Its other keys stay exactly as they are:
+     * a key the record lacks is not invented.
+     */
+    async renewSession(
+      identity: IdentitySession,
+      record: Session,
+    ): Promise<void> {
+      await write({ ...record, ...tokensOf(identity) });
     },
 
     async getSession(): Promise<Session | undefined> {

@@ -7,8 +7,9 @@ export interface SessionState {
   init(): Promise<void>;
   updateSession(session: Session): void;
   /**
-   * Empties `session` at once and deletes the stored record. Resolves true once the
-   * deletion is on disk, false when it failed (logged), so a sign-out can stop there.
+   * Deletes the stored record, then empties `session`. Resolves true once the deletion
+   * is on disk; false when it failed (logged), and the session in memory is kept, so a
+   * sign-out can stop there with the user still signed in.
    */
   clearSession(): Promise<boolean>;
 }
@@ -30,9 +31,9 @@ export const useSessionStore = create<SessionState>()((set) => ({
   },
 
   async clearSession() {
-    set({ session: undefined });
     try {
       await SessionService.clearSession();
+      set({ session: undefined });
       return true;
     } catch (error) {
       console.error("Failed to clear the session:", describeError(error));

@@ -1,7 +1,8 @@
-import { useEffect } from "react";
+import { useEffect, useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { revalidateLogic, useForm } from "@tanstack/react-form";
 import { SubmitForm } from "@/components/form/SubmitForm";
+import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import { useAuthApi } from "@/hooks/api/useAuthApi";
 import { useCognito } from "@/hooks/useCognito";
 import { completeSignIn } from "@/services/completeSignIn";
@@ -20,11 +21,14 @@ const DEFAULT_VALUES: LoginValues = { email: "", password: "" };
 /** The e-mail check waits this long after the event that asks for it. */
 export const EMAIL_CHECK_DELAY_MS = 800;
 
+export const SIGN_IN_FAILED = "Sign-in failed. Please try again.";
+
 export function SignInPage() {
   const navigate = useNavigate();
   const { login, loading, mfaRequired, user } = useCognito();
   const { checkEmailIfExist } = useAuthApi();
   const setPending = usePendingSignIn((state) => state.setPending);
+  const [failure, setFailure] = useState<unknown>(null);
 
   const form = useForm({
     defaultValues: DEFAULT_VALUES,
@@ -34,12 +38,14 @@ export function SignInPage() {
     }),
     validators: { onChange: loginSchema },
     onSubmit: async ({ value }) => {
+      setFailure(null);
       try {
         const session = await login(value.email, value.password);
         // No session: the provider asked for an SMS code; the page moves on to it.
         if (session) await completeSignIn(session, value.email);
       } catch (error) {
         console.error("Login failed:", describeError(error));
+        setFailure(error);
       }
     },
   });
@@ -106,6 +112,9 @@ export function SignInPage() {
               />
             )}
           </form.Field>
+          {failure ? (
+            <ErrorAlert error={failure} fallback={SIGN_IN_FAILED} />
+          ) : null}
           <form.Subscribe
             selector={(state) => [state.canSubmit, state.isSubmitting] as const}
           >

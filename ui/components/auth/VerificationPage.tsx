@@ -1,10 +1,13 @@
+import { useRef, useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
+import type { CognitoUserSession } from "amazon-cognito-identity-js";
 import { useForm } from "@tanstack/react-form";
 import OTPInput from "react-otp-input";
 import { HiCheckBadge } from "react-icons/hi2";
 import { FieldInfo } from "@/components/form/FieldInfo";
 import { InputField } from "@/components/form/InputField";
 import { SubmitForm } from "@/components/form/SubmitForm";
+import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import { useCognito } from "@/hooks/useCognito";
 import { completeSignIn } from "@/services/completeSignIn";
 import { usePendingSignIn } from "@/stores/pendingSignIn.store";
@@ -13,6 +16,7 @@ import { describeError } from "@/utils/describeError";
 import { AuthButton } from "./AuthButton";
 import { AuthColumn } from "./AuthColumn";
 import { AuthPanel } from "./AuthPanel";
+import { SIGN_IN_FAILED } from "./SignInPage";
 
 export const CODE_LENGTH = 6;
 
@@ -25,18 +29,26 @@ export function VerificationPage() {
   const pending = usePendingSignIn((state) => state.pending);
   const clearPending = usePendingSignIn((state) => state.clear);
   const { verifyOTP } = useCognito(pending?.user ?? null);
+  const [failure, setFailure] = useState<unknown>(null);
+  // A code is good for one answer: once accepted, a retry after a failed look-up or
+  // write finishes the sign-in with this session instead of sending the code again.
+  const verified = useRef<CognitoUserSession | null>(null);
 
   const form = useForm({
     defaultValues: { digits: "" },
     validators: { onChange: codeSchema },
     onSubmit: async ({ value }) => {
+      setFailure(null);
       try {
-        const session = await verifyOTP(value.digits);
-        if (!session || !pending) throw new Error("No user to verify");
-        await completeSignIn(session, pending.email);
+        if (!verified.current) {
+          verified.current = (await verifyOTP(value.digits)) ?? null;
+        }
+        if (!verified.current || !pending) throw new Error("No user to verify");
+        await completeSignIn(verified.current, pending.email);
         clearPending();
       } catch (error) {
         console.error("Login failed:", describeError(error));
+        setFailure(error);
       }
     },
   });
@@ -86,6 +98,9 @@ export function VerificationPage() {
               </div>
             )}
           </form.Field>
+          {failure ? (
+            <ErrorAlert error={failure} fallback={SIGN_IN_FAILED} />
+          ) : null}
           <form.Subscribe
             selector={(state) => [state.canSubmit, state.isSubmitting] as const}
           >

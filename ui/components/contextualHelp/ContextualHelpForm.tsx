@@ -1,10 +1,15 @@
+import { useState } from "react";
 import { useForm, useStore } from "@tanstack/react-form";
 import { useNavigate } from "@tanstack/react-router";
 import { SubmitForm } from "@/components/form/SubmitForm";
+import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import { TextAreaField } from "@/components/form/TextAreaField";
 import { SetupFileField } from "@/components/interviewee/SetupFileField";
 import { SetupField } from "@/components/interviewee/SetupField";
-import { SetupSubmit } from "@/components/interviewee/SetupSubmit";
+import {
+  SETUP_FAILED,
+  SetupSubmit,
+} from "@/components/interviewee/SetupSubmit";
 import { describeError } from "@/utils/describeError";
 import { fileExtension } from "@/hooks/sessions/fileExtension";
 import { acceptedHelpSessionId } from "@/hooks/sessions/sessionForms";
@@ -19,12 +24,14 @@ const TEXT_AREA_CLASSES =
 export function ContextualHelpForm() {
   const { initHelpSession } = useContextualHelp();
   const navigate = useNavigate();
+  const [failure, setFailure] = useState<unknown>(null);
 
   const form = useForm({
     defaultValues: {} as HelpFormValues,
     // A submission runs the change validators again, so one schema covers both.
     validators: { onChange: helpSchema },
     onSubmit: async ({ value }) => {
+      setFailure(null);
       const document = value.file?.[0];
       const record: HelpFormValues = {
         ...value,
@@ -43,6 +50,8 @@ export function ContextualHelpForm() {
         });
       } catch (error) {
         console.error("Contextual help set-up failed:", describeError(error));
+        // Everything typed and chosen stays in the form for another try.
+        setFailure(error);
       }
     },
   });
@@ -118,6 +127,7 @@ export function ContextualHelpForm() {
         )}
       </form.Field>
 
+      {failure ? <ErrorAlert error={failure} fallback={SETUP_FAILED} /> : null}
       <SetupSubmit
         store={form.store}
         ready={hasDocument || hasUseCase}

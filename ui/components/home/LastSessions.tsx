@@ -1,11 +1,12 @@
 import type { ComponentType } from "react";
 import { useQuery } from "@tanstack/react-query";
-import dayjs from "dayjs";
 import { HiListBullet } from "react-icons/hi2";
+import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import { GlassLayout } from "@/components/layout/GlassLayout";
 import { useOpenSessionDetails } from "@/components/sessions/openSessionDetails";
 import type { SessionListQuery } from "@/hooks/sessions/sessionQueries";
 import type { SessionKind } from "@/hooks/sessions/sessionTypes";
+import { formatDate } from "@/utils/formatDate";
 import { mergeClasses } from "@/utils/mergeClasses";
 import { RECENT_DATE_FORMAT, RECENT_LIMIT } from "./recent";
 
@@ -27,12 +28,15 @@ export function LastSessions({
   titleClassName: string;
   tileClassName: string;
 }) {
-  const { data, isLoading } = useQuery(listQuery(0, RECENT_LIMIT));
+  const { data, isLoading, error } = useQuery(listQuery(0, RECENT_LIMIT));
   const openDetails = useOpenSessionDetails();
 
   let content;
   if (isLoading) {
     content = <span className="loading loading-spinner text-purple-300" />;
+  } else if (error) {
+    // An outage is not an empty history.
+    content = <ErrorAlert error={error} fallback="Error loading sessions" />;
   } else if (data && (data.total_sessions ?? 0) > 0) {
     content = (
       <div className="flex size-full flex-col gap-2 overflow-y-auto">
@@ -69,7 +73,7 @@ export function LastSessions({
             <span className="flex flex-col">
               <span className="text-sm font-bold text-white">{kind}</span>
               <span className="text-xs text-gray-400">
-                {dayjs(session.timestamp).format(RECENT_DATE_FORMAT)}
+                {formatDate(session.timestamp, RECENT_DATE_FORMAT)}
               </span>
             </span>
           </button>

@@ -20,12 +20,14 @@ export function SessionStats() {
         figure={formatCompactNumber(interviews.data?.total_sessions ?? 0)}
         Icon={HiUserGroup}
         isLoading={interviews.isLoading}
+        error={interviews.error}
       />
       <StatCard
         label="Help Sessions"
         figure={formatCompactNumber(help.data?.total_sessions ?? 0)}
         Icon={HiQuestionMarkCircle}
         isLoading={interviews.isLoading || help.isLoading}
+        error={help.error}
       />
     </div>
   );

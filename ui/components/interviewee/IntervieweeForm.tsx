@@ -1,7 +1,9 @@
+import { useState } from "react";
 import { useForm } from "@tanstack/react-form";
 import { useNavigate } from "@tanstack/react-router";
 import { InputField } from "@/components/form/InputField";
 import { SubmitForm } from "@/components/form/SubmitForm";
+import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import { describeError } from "@/utils/describeError";
 import { fileExtension } from "@/hooks/sessions/fileExtension";
 import { acceptedIntervieweeSessionId } from "@/hooks/sessions/sessionForms";
@@ -12,11 +14,14 @@ import {
   type IntervieweeRecord,
 } from "@/stores/interviewee.store";
 import { CodingLanguageSelect } from "./CodingLanguageSelect";
-import { intervieweeSchema } from "./intervieweeSchema";
+import {
+  intervieweeSchema,
+  intervieweeSubmitSchema,
+} from "./intervieweeSchema";
 import { InterviewTypeChoice } from "./InterviewTypeChoice";
 import { SetupField } from "./SetupField";
 import { SetupFileField } from "./SetupFileField";
-import { SetupSubmit } from "./SetupSubmit";
+import { SETUP_FAILED, SetupSubmit } from "./SetupSubmit";
 
 const INITIAL_VALUES: IntervieweeRecord = {
   interviewtype: "live",
@@ -31,20 +36,21 @@ export function IntervieweeForm() {
   const { initIntervieweeSession } = useInterviewee();
   const setInterviewee = useIntervieweeStore((state) => state.setInterviewee);
   const navigate = useNavigate();
+  const [failure, setFailure] = useState<unknown>(null);
 
   const form = useForm({
     defaultValues: INITIAL_VALUES,
-    // A submission runs the change validators again, so one schema covers both.
-    validators: { onChange: intervieweeSchema },
+    // A submission runs the change validators again; it also asks for the CV, which
+    // the service needs, so the message shows under its field.
+    validators: {
+      onChange: intervieweeSchema,
+      onSubmit: intervieweeSubmitSchema,
+    },
     onSubmit: async ({ value }) => {
+      setFailure(null);
+      // The submit schema stops a submission without a CV before this runs.
       const resumeFile = value.resumeFile[0];
-      // The service needs a CV; without one nothing is sent and the form stays usable.
-      if (!resumeFile) {
-        console.warn(
-          "No CV file chosen; the interview session was not created.",
-        );
-        return;
-      }
+      if (!resumeFile) return;
       const record: IntervieweeRecord = {
         ...value,
         resumeFileType: fileExtension(resumeFile.name),
@@ -64,6 +70,8 @@ export function IntervieweeForm() {
         });
       } catch (error) {
         console.error("Interview set-up failed:", describeError(error));
+        // Everything typed and chosen stays in the form for another try.
+        setFailure(error);
       }
     },
   });
@@ -140,6 +148,7 @@ export function IntervieweeForm() {
         )}
       </form.Field>
 
+      {failure ? <ErrorAlert error={failure} fallback={SETUP_FAILED} /> : null}
       <SetupSubmit store={form.store} />
     </SubmitForm>
   );

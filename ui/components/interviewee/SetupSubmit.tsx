@@ -1,6 +1,10 @@
 import { useStore } from "@tanstack/react-form";
 import { ContinueButton } from "./ContinueButton";
 
+/** Shown under a set-up form that the service refused without words of its own. */
+export const SETUP_FAILED =
+  "The session could not be created. Please try again.";
+
 /** The part of a form's state that its submit button follows. */
 interface SubmitState {
   canSubmit: boolean;

@@ -2,6 +2,9 @@ import { z } from "zod";
 
 export const FILE_LIST_ERROR = "Must be a valid File object";
 
+/** Under "Resume/CV" when "Continue" is pressed without a file. */
+export const CV_REQUIRED = "Please choose your CV file.";
+
 /** A list of files; an empty list passes. */
 export const fileListSchema = z.array(
   z.instanceof(File, { error: FILE_LIST_ERROR }),
@@ -17,4 +20,12 @@ export const intervieweeSchema = z.object({
   primaryCodingLang: z.string().optional(),
   resumeFileType: z.string().optional(),
   userId: z.string().optional(),
+});
+
+/**
+ * What a submission needs beyond the fields' own rules (checked by the schema above,
+ * so they are not repeated here): a CV file.
+ */
+export const intervieweeSubmitSchema = z.object({
+  resumeFile: z.array(z.unknown()).min(1, { error: CV_REQUIRED }),
 });

@@ -1,11 +1,13 @@
-import dayjs from "dayjs";
 import { HiUser } from "react-icons/hi2";
+import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import { GlassLayout } from "@/components/layout/GlassLayout";
 import { useAccountApi } from "@/hooks/api/useAccountApi";
+import { formatDate } from "@/utils/formatDate";
 
 export function UserCard() {
   const { userDetails } = useAccountApi();
   const user = userDetails.data;
+  const joined = formatDate(user?.createdAt, "YYYY-MM-DD");
 
   return (
     <GlassLayout
@@ -14,6 +16,8 @@ export function UserCard() {
     >
       {userDetails.isLoading ? (
         <span className="loading loading-spinner text-purple-300" />
+      ) : userDetails.error ? (
+        <ErrorAlert error={userDetails.error} />
       ) : user ? (
         <>
           <span className="flex size-20 items-center justify-center rounded-full bg-gradient-to-br from-purple-500 to-blue-500">
@@ -23,9 +27,9 @@ export function UserCard() {
             {`${user.first_name ?? ""} ${user.last_name ?? ""}`}
           </p>
           <p className="text-xs text-white">{user.email}</p>
-          <p className="text-xs text-gray-400">
-            {`Joined ${dayjs(user.createdAt).format("YYYY-MM-DD")}`}
-          </p>
+          {joined ? (
+            <p className="text-xs text-gray-400">{`Joined ${joined}`}</p>
+          ) : null}
         </>
       ) : null}
     </GlassLayout>

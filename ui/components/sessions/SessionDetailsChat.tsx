@@ -1,14 +1,9 @@
 import { AiMessage } from "@/components/answer/AiMessage";
 import { MessageBubble } from "@/components/answer/MessageBubble";
 import type { SessionMessage } from "@/hooks/sessions/sessionTypes";
+import { epochMillis } from "@/utils/formatDate";
 import { messageView } from "./messageView";
 import { UseCaseCard } from "./UseCaseCard";
-
-function epochMillis(timestamp: string | undefined): number | undefined {
-  if (!timestamp) return undefined;
-  const millis = new Date(timestamp).getTime();
-  return Number.isNaN(millis) ? undefined : millis;
-}
 
 export function SessionDetailsChat({
   messages,
@@ -19,16 +14,20 @@ export function SessionDetailsChat({
     <div className="flex size-full flex-col gap-3 overflow-y-auto p-2">
       {messages.map((message, index) => {
         const key = `${index}-${message.sender}`;
+        const time = epochMillis(message.timestamp);
         switch (messageView(message)) {
           case "hidden":
             return null;
           case "bubble":
             return (
-              <MessageBubble
+              // The bubble's footer shows the current time when it has none; a stored
+              // message without a readable time shows no time at all.
+              <div
                 key={key}
-                text={message.content}
-                timestamp={epochMillis(message.timestamp)}
-              />
+                className={time === undefined ? "[&_.chat-footer]:hidden" : ""}
+              >
+                <MessageBubble text={message.content} timestamp={time} />
+              </div>
             );
           case "useCase":
             return <UseCaseCard key={key} content={message.content} />;
@@ -37,7 +36,7 @@ export function SessionDetailsChat({
               <AiMessage
                 key={key}
                 text={message.content}
-                date={message.timestamp}
+                date={time}
                 direction="end"
               />
             );

@@ -1,5 +1,5 @@
-import dayjs from "dayjs";
 import type { SessionMessage } from "@/hooks/sessions/sessionTypes";
+import { formatDate } from "@/utils/formatDate";
 
 export const DETAILS_DATE_FORMAT = "MMM DD, YYYY [at] h:mm A";
 
@@ -11,6 +11,7 @@ export function SessionDetailsHeader({
   firstMessage: SessionMessage | undefined;
 }) {
   const metadata = firstMessage?.metadata;
+  const time = formatDate(firstMessage?.timestamp, DETAILS_DATE_FORMAT);
   return (
     <div className="flex items-center justify-between gap-4">
       <div className="flex flex-col">
@@ -20,11 +21,7 @@ export function SessionDetailsHeader({
         >
           {type}
         </h1>
-        {firstMessage?.timestamp ? (
-          <p className="text-sm text-gray-400">
-            {dayjs(firstMessage.timestamp).format(DETAILS_DATE_FORMAT)}
-          </p>
-        ) : null}
+        {time ? <p className="text-sm text-gray-400">{time}</p> : null}
       </div>
       {metadata ? (
         <div

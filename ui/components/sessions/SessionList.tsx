@@ -1,3 +1,4 @@
+import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import type { SessionEntry, SessionKind } from "@/hooks/sessions/sessionTypes";
 import { useOpenSessionDetails } from "./openSessionDetails";
 import { SessionListItem } from "./SessionListItem";
@@ -25,9 +26,9 @@ export function SessionList({
   }
   if (error) {
     return (
-      <p className="flex size-full items-center justify-center text-red-500">
-        Error loading sessions
-      </p>
+      <div className="flex size-full items-center justify-center">
+        <ErrorAlert error="Error loading sessions" />
+      </div>
     );
   }
   if (sessions.length === 0) {

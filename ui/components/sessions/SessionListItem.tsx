@@ -1,10 +1,10 @@
-import dayjs from "dayjs";
 import {
   HiChevronRight,
   HiQuestionMarkCircle,
   HiUserGroup,
 } from "react-icons/hi2";
 import type { SessionEntry } from "@/hooks/sessions/sessionTypes";
+import { formatDate } from "@/utils/formatDate";
 
 /** One past session; the caller decides which details open on click. */
 export function SessionListItem({
@@ -30,7 +30,7 @@ export function SessionListItem({
           {isInterview ? "Interviewee Session" : "Contextual Help"}
         </span>
         <span className="text-sm text-gray-300">
-          {dayjs(session.timestamp).format("YYYY-MM-DD HH:mm")}
+          {formatDate(session.timestamp, "YYYY-MM-DD HH:mm")}
         </span>
       </span>
       <HiChevronRight className="size-6 text-white/70" aria-hidden />

@@ -1,5 +1,6 @@
 import type { CognitoUserSession } from "amazon-cognito-identity-js";
 import { SessionService, type Session } from "@/services/session.service";
+import { signOutLocally } from "@/services/userPool";
 import { useSessionStore } from "@/stores/session.store";
 
 /** The identity provider's renewal by user name and refresh token. */
@@ -18,6 +19,31 @@ export interface Renewal {
 // One renewal per page, shared by every client: refresh tokens may rotate, so two
 // renewals with the same token would have the provider refuse the second one.
 let inFlight: Promise<string> | null = null;
+// Counts the sign-outs started in this page, and whether one is under way: a renewal
+// that began before a sign-out must not write the record back after it.
+let signOutsStarted = 0;
+let signingOut = false;
+
+/** A renewal's end when a sign-out started meanwhile: nothing was written. */
+export class SignedOutDuringRenewal extends Error {
+  constructor() {
+    super("You were signed out while the session was being renewed.");
+    this.name = "SignedOutDuringRenewal";
+  }
+}
+
+/**
+ * Marks a sign-out as started: from now on no renewal writes the record. Call the
+ * returned function when the sign-out failed and the user stays signed in.
+ */
+export function holdRenewals(): () => void {
+  signOutsStarted += 1;
+  signingOut = true;
+  inFlight = null;
+  return () => {
+    signingOut = false;
+  };
+}
 
 /** The renewal under way, if any; requests that need a token wait for it. */
 export function renewalInFlight(): Promise<string> | null {
@@ -33,8 +59,9 @@ export async function currentSession(): Promise<Session | undefined> {
 
 /**
  * Joins the renewal under way, or starts one with the session's user name and refresh
- * token. A renewed session is stored (keeping the user and workspace of the record in
- * use) and the page's store reloaded before the waiting requests get the new token.
+ * token. A renewed session is stored (the record in use with new tokens, its other keys
+ * unchanged) and the page's store reloaded before the waiting requests get the new
+ * token. A renewal that ends after a sign-out started writes nothing.
  */
 export function renewIdToken(
   session: Session,
@@ -42,15 +69,16 @@ export function renewIdToken(
   noSessionText: string,
 ): Renewal {
   if (inFlight) return { token: inFlight, started: false };
+  const startedAfter = signOutsStarted;
   const token = (async () => {
     const renewed = await refresh(session.username, session.refreshToken);
     if (!renewed) throw new Error(noSessionText);
-    await SessionService.setSession(
-      renewed,
-      session.username ?? "",
-      session.userId ?? "",
-      session.workspaceId ?? 0,
-    );
+    if (signingOut || signOutsStarted !== startedAfter) {
+      // The identity library cached the new tokens; the sign-out has forgotten them.
+      signOutLocally();
+      throw new SignedOutDuringRenewal();
+    }
+    await SessionService.renewSession(renewed, session);
     await useSessionStore.getState().init();
     return renewed.getIdToken().getJwtToken();
   })();

@@ -14,6 +14,7 @@ import {
   currentSession,
   renewalInFlight,
   renewIdToken,
+  SignedOutDuringRenewal,
   type RefreshSession,
 } from "./tokenRenewal";
 
@@ -50,7 +51,9 @@ async function renewed(
       console.error(logText, describeError(error));
       // Only a refused refresh token ends the sign-in; an unreachable or failing
       // provider fails this request and keeps the session for the next one.
-      if (isRefusedRenewal(error)) await signOut();
+      // A sign-out already under way needs no second one.
+      if (!(error instanceof SignedOutDuringRenewal) && isRefusedRenewal(error))
+        await signOut().catch(() => undefined);
     }
     throw new RenewalFailure(error);
   }

@@ -134,7 +134,10 @@ describe("contextual-help set-up form", () => {
     const router = await renderForm(ContextualHelpForm);
     await typeUseCase(user);
     await user.click(continueButton());
-    await waitFor(() => expect(error).toHaveBeenCalled());
+    expect(await screen.findByRole("alert")).toHaveTextContent(
+      "Failed to initilize a contextual help session.",
+    );
+    expect(error).toHaveBeenCalled();
     await waitFor(() => expect(continueButton()).toBeEnabled());
     expect(router.state.location.pathname).toBe("/setup");
     expect(caseField()).toHaveValue("Planning meeting");
@@ -149,4 +152,42 @@ describe("contextual-help set-up form", () => {
       expect(router.state.location.pathname).toBe("/contextualHelp/h-2"),
     );
   });
+
+  it.each([
+    [
+      "a server error",
+      500,
+      { detail: "Service unavailable" },
+      "Service unavailable",
+    ],
+    ["a refusal without words", 403, "", "Request failed with status code 403"],
+    [
+      "an empty answer",
+      200,
+      "",
+      "Failed to initilize a contextual help session.",
+    ],
+  ])(
+    "after %s: shows the alert under the form and keeps the document and context",
+    async (_case, status, data, alert) => {
+      const user = userEvent.setup();
+      vi.spyOn(console, "error").mockImplementation(() => undefined);
+      service.answerWith(() => ({ status, data }));
+      await renderForm(ContextualHelpForm);
+      await typeContext(user);
+      await chooseDocument(user);
+      await user.click(continueButton());
+
+      expect(await screen.findByRole("alert")).toHaveTextContent(alert);
+      expect(context()).toHaveValue("Q3 figures");
+      expect(screen.getByText("notes.final.md")).toBeInTheDocument();
+      await waitFor(() => expect(continueButton()).toBeEnabled());
+
+      // Another try sends what the form kept.
+      service.answerWith(() => ({ status: 500, data: "" }));
+      await user.click(continueButton());
+      await waitFor(() => expect(service.sent).toHaveLength(2));
+      expect(service.sent[1].parts).toEqual(service.sent[0].parts);
+    },
+  );
 });

@@ -131,48 +131,79 @@ describe("interview set-up form", () => {
     ]);
   });
 
-  it("without a CV sends nothing, stays on the page and keeps Continue usable", async () => {
+  it("without a CV says so under Resume/CV, sends nothing, and goes on once one is chosen", async () => {
     const user = userEvent.setup();
-    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     const router = await renderForm(IntervieweeForm);
     await user.type(screen.getByLabelText("Job Title"), "Designer");
     await user.click(continueButton());
-    await waitFor(() => expect(warn).toHaveBeenCalled());
+    const message = await screen.findByText("Please choose your CV file.");
+    expect(message.closest("div")?.querySelector("label")?.textContent).toBe(
+      "Resume/CV",
+    );
     expect(service.sent).toEqual([]);
-    expect(continueButton()).toBeEnabled();
-    expect(screen.queryByRole("alert")).toBeNull();
     expect(router.state.location.pathname).toBe("/setup");
+
+    await user.upload(
+      document.querySelector<HTMLInputElement>("#resume-file")!,
+      cv(),
+    );
+    await waitFor(() =>
+      expect(screen.queryByText("Please choose your CV file.")).toBeNull(),
+    );
+    await user.click(continueButton());
+    await waitFor(() =>
+      expect(router.state.location.pathname).toBe("/interviewee/s-1"),
+    );
   });
 
+  const refused = "Failed to initialize interviewee session.";
   it.each([
     [
       "an answer with both an id and an error",
       200,
       { session_id: "s-9", error: "quota" },
+      refused,
     ],
-    ["an answer with a null error", 200, { session_id: "s-9", error: null }],
-    ["an answer without an id", 200, { detail: "nope" }],
-    ["an empty answer", 200, ""],
-    ["a server error", 500, { detail: "boom" }],
+    [
+      "an answer with a null error",
+      200,
+      { session_id: "s-9", error: null },
+      refused,
+    ],
+    ["an answer without an id", 200, { detail: "nope" }, refused],
+    ["an empty answer", 200, "", refused],
+    ["a server error", 500, { detail: "boom" }, "boom"],
+    [
+      "a server error without words",
+      502,
+      "",
+      "Request failed with status code 502",
+    ],
   ])(
-    "after %s: logs, stays, keeps the store and lets the user submit again",
-    async (_case, status, data) => {
+    "after %s: shows the alert, keeps the form and the store, and lets the user submit again",
+    async (_case, status, data, alert) => {
       const user = userEvent.setup();
       const error = vi
         .spyOn(console, "error")
         .mockImplementation(() => undefined);
       service.answerWith(() => ({ status, data }));
       const router = await renderForm(IntervieweeForm);
+      await user.click(screen.getByLabelText("Phone Interview"));
       await fillRequired(user);
+      await user.type(screen.getByLabelText("Company Name"), "Acme");
       await user.click(continueButton());
 
-      await waitFor(() => expect(error).toHaveBeenCalled());
+      expect(await screen.findByRole("alert")).toHaveTextContent(alert);
+      expect(error).toHaveBeenCalled();
       await waitFor(() => expect(continueButton()).toBeEnabled());
       expect(router.state.location.pathname).toBe("/setup");
       expect(useIntervieweeStore.getState().interviewee).toBeNull();
       expect(screen.getByLabelText("Job Title")).toHaveValue(
         "Backend Developer",
       );
+      expect(screen.getByLabelText("Company Name")).toHaveValue("Acme");
+      expect(screen.getByLabelText("Phone Interview")).toBeChecked();
+      expect(screen.getByText("cv.final.PDF")).toBeInTheDocument();
 
       service.answerWith(() => ({ status: 200, data: { session_id: "s-10" } }));
       await user.click(continueButton());
@@ -180,6 +211,7 @@ describe("interview set-up form", () => {
         expect(router.state.location.pathname).toBe("/interviewee/s-10"),
       );
       expect(service.sent).toHaveLength(2);
+      expect(service.sent[1].parts).toEqual(service.sent[0].parts);
     },
   );
 });

@@ -38,24 +38,23 @@ describe("useSessionStore", () => {
     expect(fakeShell.commands("plugin:store|set")).toHaveLength(0);
   });
 
-  it("clearSession empties at once and reports once the deletion is saved", async () => {
+  it("clearSession deletes the record, then empties the session", async () => {
     fakeShell.stores.set(".session", new Map([[SESSION_KEY, record]]));
     store().updateSession(record);
-    const done = store().clearSession();
+    await expect(store().clearSession()).resolves.toBe(true);
     expect(store().session).toBeUndefined();
-    await expect(done).resolves.toBe(true);
     expect(fakeShell.commands("plugin:store|save")).toHaveLength(1);
     expect(fakeShell.stores.get(".session")?.has(SESSION_KEY)).toBe(false);
   });
 
-  it("clearSession reports a failed deletion to its caller and logs it", async () => {
+  it("clearSession keeps the session when the deletion fails, and logs it", async () => {
     const error = vi
       .spyOn(console, "error")
       .mockImplementation(() => undefined);
     vi.spyOn(SessionService, "clearSession").mockRejectedValue("locked");
     store().updateSession(record);
     await expect(store().clearSession()).resolves.toBe(false);
-    expect(store().session).toBeUndefined();
+    expect(store().session).toEqual(record);
     expect(error).toHaveBeenCalledWith(
       "Failed to clear the session:",
       "locked",

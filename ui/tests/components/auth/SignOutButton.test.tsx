@@ -61,20 +61,42 @@ describe("SignOutButton", () => {
     expect(useSessionStore.getState().session).toEqual(record);
   });
 
-  it("stops before switching windows when the record cannot be deleted", async () => {
-    const error = vi
-      .spyOn(console, "error")
-      .mockImplementation(() => undefined);
-    vi.mocked(ask).mockResolvedValueOnce(true);
-    vi.spyOn(SessionService, "clearSession").mockRejectedValue("store locked");
-    fireEvent.click(renderButton());
+  it.each([
+    [
+      "the record cannot be deleted",
+      "delete",
+      "Failed to sign out. Please try again.",
+    ],
+    ["the dialog fails", "ask", "dialog unavailable"],
+  ])(
+    "when %s: shows the alert, stays signed in, and a second try clears it",
+    async (_case, failing, alert) => {
+      vi.spyOn(console, "error").mockImplementation(() => undefined);
+      if (failing === "ask") {
+        vi.mocked(ask).mockRejectedValueOnce(new Error("dialog unavailable"));
+      } else {
+        vi.mocked(ask).mockResolvedValueOnce(true);
+        vi.spyOn(SessionService, "clearSession").mockRejectedValueOnce(
+          "store locked",
+        );
+      }
+      const button = renderButton();
+      fireEvent.click(button);
 
-    await waitFor(() =>
-      expect(error).toHaveBeenCalledWith(
-        "Failed to clear the session:",
-        "store locked",
-      ),
-    );
-    expect(fakeShell.commands("go_to_auth")).toEqual([]);
-  });
+      expect(await screen.findByRole("alert")).toHaveTextContent(alert);
+      expect(fakeShell.commands("go_to_auth")).toEqual([]);
+      expect(useSessionStore.getState().session).toEqual(record);
+      expect(fakeShell.stores.get(".session")?.get(SESSION_KEY)).toEqual(
+        record,
+      );
+
+      vi.mocked(ask).mockResolvedValueOnce(true);
+      fireEvent.click(button);
+      await waitFor(() =>
+        expect(fakeShell.commands("go_to_auth")).toHaveLength(1),
+      );
+      expect(screen.queryByRole("alert")).toBeNull();
+      expect(useSessionStore.getState().session).toBeUndefined();
+    },
+  );
 });

@@ -1,5 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
 import { createFileRoute } from "@tanstack/react-router";
+import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import { GlassLayout } from "@/components/layout/GlassLayout";
 import { Layout } from "@/components/layout/Layout";
 import { SessionDetailsChat } from "@/components/sessions/SessionDetailsChat";
@@ -10,6 +11,8 @@ import { useInterviewee } from "@/hooks/sessions/useInterviewee";
 export const Route = createFileRoute("/(app)/sessions/$sessionId/")({
   component: SessionDetailsPage,
 });
+
+const SESSION_NOT_FOUND = "This session could not be loaded.";
 
 /** The `type` search parameter as text; any value is accepted, or none. */
 function kindText(type: unknown): string {
@@ -23,17 +26,26 @@ function SessionDetailsPage() {
   const { intervieweeDetailsQuery } = useInterviewee();
   const { helpDetailsQuery } = useContextualHelp();
   const isHelp = type === "Contextual Help";
-  const { data, isLoading } = useQuery(
+  const { data, isLoading, error } = useQuery(
     isHelp ? helpDetailsQuery(sessionId) : intervieweeDetailsQuery(sessionId),
   );
 
-  if (isLoading || !data) {
+  if (isLoading) {
     return (
       <Layout className="flex size-full items-center justify-center">
         <span
           className="loading loading-spinner loading-xl text-purple-300"
           aria-label="Loading session"
         />
+      </Layout>
+    );
+  }
+
+  // A failed query, or an answer that holds no session, is said so rather than waited on.
+  if (error || !data) {
+    return (
+      <Layout className="flex size-full items-center justify-center p-4">
+        <ErrorAlert error={error ?? SESSION_NOT_FOUND} />
       </Layout>
     );
   }
