@@ -7,7 +7,11 @@ import {
 } from "axios";
 import type { CognitoUserSession } from "amazon-cognito-identity-js";
 import { createApiClient } from "@/hooks/api/useApiClient";
-import type { RefreshSession } from "@/hooks/api/tokenRenewal";
+import {
+  SignedOutDuringRenewal,
+  type RefreshSession,
+} from "@/hooks/api/tokenRenewal";
+import { signOut } from "@/services/signOut";
 import {
   SESSION_KEY,
   SessionService,
@@ -183,6 +187,29 @@ describe("authenticated client", () => {
     expect(logged).toContain("🔄 Token expired, attempting refresh...");
   });
 
+  it("keeps the record's other keys as they are and invents none", async () => {
+    const stored: Record<string, unknown> = {
+      ...record(expiredId),
+      theme: "dark",
+    };
+    delete stored.userId;
+    delete stored.workspaceId;
+    fakeShell.stores.set(".session", new Map([[SESSION_KEY, stored]]));
+    await useSessionStore.getState().init();
+    const { api } = client(renewing());
+
+    await api.get("/things");
+
+    expect(storedRecord()).toEqual({
+      ...stored,
+      accessToken: "access-new",
+      expireAt: expect.any(Number),
+      idToken: renewedId,
+    });
+    expect(storedRecord()).not.toHaveProperty("userId");
+    expect(storedRecord()).not.toHaveProperty("workspaceId");
+  });
+
   it("shares one renewal between clients of the page", async () => {
     await signIn(expiredId);
     const refresh = renewing();
@@ -237,6 +264,57 @@ describe("authenticated client", () => {
     await expect(api.get("/things")).rejects.toThrow("No session found");
     expect(seen).toHaveLength(0);
     expect(signOutCalls()).toEqual([]);
+  });
+});
+
+describe("sign-out during a renewal", () => {
+  /** A renewal that answers when the test says so. */
+  function slowRenewal() {
+    let answer: (session: CognitoUserSession) => void = () => undefined;
+    const refresh = vi.fn<RefreshSession>(
+      () => new Promise((resolve) => (answer = resolve)),
+    );
+    return { refresh, answer: () => answer(identitySession(renewedId)) };
+  }
+
+  it("a renewal that ends after sign-out started writes nothing back", async () => {
+    await signIn(expiredId);
+    const slow = slowRenewal();
+    const { api, seen } = client(slow.refresh);
+    const request = api.get("/things");
+    await vi.waitFor(() => expect(slow.refresh).toHaveBeenCalled());
+
+    await signOut();
+    slow.answer();
+
+    await expect(request).rejects.toBeInstanceOf(SignedOutDuringRenewal);
+    expect(seen).toHaveLength(0);
+    expect(storedRecord()).toBeUndefined();
+    expect(useSessionStore.getState().session).toBeUndefined();
+    expect(fakeShell.commands("plugin:store|set")).toEqual([]);
+    // The interrupted renewal does not start a second sign-out.
+    expect(signOutCalls()).toEqual([
+      "plugin:store|delete",
+      "plugin:store|save",
+      "go_to_auth",
+    ]);
+  });
+
+  it("a failed sign-out keeps the session, and later renewals store again", async () => {
+    await signIn(expiredId);
+    vi.spyOn(SessionService, "clearSession").mockRejectedValueOnce(
+      new Error("disk full"),
+    );
+    await expect(signOut()).rejects.toThrow(
+      "Failed to sign out. Please try again.",
+    );
+    expect(useSessionStore.getState().session).toEqual(record(expiredId));
+    expect(fakeShell.commands("go_to_auth")).toEqual([]);
+
+    const { api, seen } = client(renewing());
+    await api.get("/things");
+    expect(seen[0].authorization).toBe(`type=user_token;token=${renewedId}`);
+    expect(storedRecord()).toMatchObject({ idToken: renewedId, userId: "42" });
   });
 });
 

@@ -122,8 +122,8 @@ describe("route tree", { timeout: 30_000 }, () => {
     },
     {
       path: "/sessions/s-3?type=interviewee",
-      shows: "one session's details",
-      probe: labelled("Loading session"),
+      shows: "one session's details, failing without its service setting",
+      probe: () => screen.findByRole("alert", {}, FIRST_VISIT),
       layout: "main",
     },
     {
