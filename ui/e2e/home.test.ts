@@ -56,11 +56,11 @@ test("shows the session counts and the five latest sessions of each kind", async
   await expect(page.getByText("Quarterly planning meeting 2")).toBeVisible();
 });
 
-test("a user without sessions, or whose list fails, sees zero and the empty texts", async ({
+test("a user without sessions sees zero and the empty text; a failed list shows the alert", async ({
   page,
   fakes,
   sessions,
-}) => {
+}, testInfo) => {
   const user = fakes.info.users[0];
   sessions("interview").control("list-answer", {
     user_id: user.userId,
@@ -87,12 +87,18 @@ test("a user without sessions, or whose list fails, sees zero and the empty text
   await expect(
     page.getByRole("button", { name: /^Interviewee\s/ }),
   ).toHaveCount(0);
-  // The help list gives up after the query client's retries (1 s, 2 s and 4 s).
-  await expect(
-    page.getByText("No Contextual Help sessions founds."),
-  ).toBeVisible({
+  // The help list gives up after the query client's retries (1 s, 2 s and 4 s): an
+  // outage is said so in its card and its list, not shown as no sessions.
+  const helpCard = card(page, "Help Sessions");
+  await expect(helpCard.getByRole("alert")).toHaveText("down", {
     timeout: 20_000,
   });
+  await expect(page.getByRole("alert")).toHaveCount(2);
+  await expect(
+    page.getByText("No Contextual Help sessions founds."),
+  ).toHaveCount(0);
+  await expect(helpCard).not.toContainText("0");
+  await page.screenshot({ path: testInfo.outputPath("home-failed.png") });
 });
 
 test("the start links open the two set-up pages", async ({ page, fakes }) => {

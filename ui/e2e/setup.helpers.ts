@@ -79,7 +79,7 @@ export async function openSignedIn(
   const pageSettings = { ...fakes.info.env };
   delete pageSettings.TAVIK_TEST_TLS_CERT;
   if (options.dialogAnswer !== undefined) {
-    await page.addInitScript(answerDialogs, options.dialogAnswer);
+    await answerDialogsWith(page, options.dialogAnswer);
   }
   await openWindow(page, path, {
     windowLabel: "main",
@@ -110,6 +110,11 @@ function answerDialogs(answer: boolean) {
       internals = value;
     },
   });
+}
+
+/** Makes the yes/no dialog of the page opened next answer `answer`. */
+export async function answerDialogsWith(page: Page, answer: boolean) {
+  await page.addInitScript(answerDialogs, answer);
 }
 
 export async function askedDialogs(page: Page): Promise<unknown[]> {

@@ -2,7 +2,12 @@ import { expect, type ConsoleMessage, type Page } from "@playwright/test";
 import type { LogEntry } from "./fakes/http";
 import type { RunningFakes } from "./fakes/start";
 import { calls, openWindow } from "./support/fakeCore";
-import { askedDialogs, openSignedIn, test } from "./setup.helpers";
+import {
+  answerDialogsWith,
+  askedDialogs,
+  openSignedIn,
+  test,
+} from "./setup.helpers";
 
 // Sign-in and sign-out against the fake identity provider (real SRP) and backends.
 
@@ -86,6 +91,15 @@ const seeded = (fakes: RunningFakes, email: string) => {
   return user;
 };
 
+/** Signs in the user with SMS verification, up to the code page. */
+async function openCodePage(page: Page, fakes: RunningFakes) {
+  const grace = seeded(fakes, "grace@example.test");
+  await openSignIn(page, fakes);
+  await signIn(page, grace.email, grace.password);
+  await expect(page).toHaveURL(/\/auth\/step3\/?$/, SIGN_IN);
+  return grace;
+}
+
 test("a sign-in stores the session and switches to the main window", async ({
   page,
   fakes,
@@ -154,23 +168,42 @@ test.describe("a failed sign-in stores nothing and keeps the form", () => {
       name: "wrong password",
       email: "ada@example.test",
       password: "Wrong-password-1",
+      failNext: undefined,
       logged: "Login failed: Incorrect username or password.",
+      alert: "Incorrect username or password.",
     },
     {
       name: "no workspace",
       email: "alan@example.test",
       password: undefined,
+      failNext: undefined,
       logged: "Login failed: Failed to fetch user information",
+      alert: "Failed to fetch user information",
+    },
+    {
+      name: "the account API answering 500",
+      email: "ada@example.test",
+      password: undefined,
+      failNext: "/api/v1/user-account/settings",
+      logged: "Login failed: Request failed with status code 500 (500, GET ",
+      alert: "Account service is down",
     },
   ];
-  for (const { name, email, password, logged } of cases) {
-    test(name, async ({ page, fakes }) => {
+  for (const { name, email, password, failNext, logged, alert } of cases) {
+    test(name, async ({ page, fakes }, testInfo) => {
       const lines = collectConsole(page);
       await openSignIn(page, fakes);
+      if (failNext) {
+        fakes.backend.accountApi.failNext(failNext, 500, 1, {
+          message: "Account service is down",
+        });
+      }
       const typed = password ?? seeded(fakes, email).password;
       await signIn(page, email, typed);
 
-      await expect.poll(() => lines, SIGN_IN).toContain(logged);
+      await expect(page.getByRole("alert")).toHaveText(alert, SIGN_IN);
+      await page.screenshot({ path: testInfo.outputPath("failed.png") });
+      expect(lines.some((line) => line.startsWith(logged))).toBe(true);
       expect(await storedSession(page)).toBeUndefined();
       expect(await calls(page, "go_to_main")).toEqual([]);
       await expect(page).toHaveURL(/\/auth\/step2\/?$/);
@@ -187,11 +220,7 @@ test("an SMS challenge leads to the code page, whose code completes the sign-in"
   fakes,
 }) => {
   const lines = collectConsole(page);
-  const grace = seeded(fakes, "grace@example.test");
-  await openSignIn(page, fakes);
-  await signIn(page, grace.email, grace.password);
-
-  await expect(page).toHaveURL(/\/auth\/step3\/?$/, SIGN_IN);
+  const grace = await openCodePage(page, fakes);
   await expect(
     page.getByRole("heading", { name: "Verify Your Account" }),
   ).toBeVisible();
@@ -220,14 +249,56 @@ test("an SMS challenge leads to the code page, whose code completes the sign-in"
   expect(lines.join("\n")).not.toContain(grace.smsCode!);
 });
 
+test("after a look-up failed behind an accepted code, 'Verify Code' finishes the sign-in without sending the code again", async ({
+  page,
+  fakes,
+}) => {
+  const grace = await openCodePage(page, fakes);
+
+  // A wrong code first: the provider's message, and the challenge stays open.
+  await page.getByLabel("Digit 1").click();
+  await page.keyboard.type("000000");
+  const verify = page.getByRole("button", { name: "Verify Code" });
+  await verify.click();
+  await expect(page.getByRole("alert")).toHaveText(
+    "Invalid code received for user",
+    SIGN_IN,
+  );
+
+  await page.getByLabel("Digit 1").click();
+  for (let i = 0; i < 6; i += 1) await page.keyboard.press("Backspace");
+  await page.getByLabel("Digit 1").click();
+  await page.keyboard.type(grace.smsCode!);
+  fakes.backend.mainApi.failNext("/api/v1/login", 500, 1, {
+    message: "Workspaces are unavailable",
+  });
+  await verify.click();
+  await expect(page.getByRole("alert")).toHaveText(
+    "Workspaces are unavailable",
+    SIGN_IN,
+  );
+  expect(await storedSession(page)).toBeUndefined();
+
+  await verify.click();
+  await expect.poll(() => calls(page, "go_to_main"), SIGN_IN).toHaveLength(1);
+  await expect(page.getByRole("alert")).toHaveCount(0);
+  expect(await storedSession(page)).toMatchObject({
+    username: grace.email,
+    userId: grace.userId,
+  });
+  expect(requests(fakes).filter((r) => r.startsWith("identity"))).toEqual([
+    "identity InitiateAuth",
+    "identity RespondToAuthChallenge PASSWORD_VERIFIER",
+    "identity RespondToAuthChallenge SMS_MFA",
+    "identity RespondToAuthChallenge SMS_MFA",
+  ]);
+});
+
 test("'Resend' on the code page goes back to the sign-in form", async ({
   page,
   fakes,
 }) => {
-  const grace = seeded(fakes, "grace@example.test");
-  await openSignIn(page, fakes);
-  await signIn(page, grace.email, grace.password);
-  await expect(page).toHaveURL(/\/auth\/step3\/?$/, SIGN_IN);
+  const grace = await openCodePage(page, fakes);
   await page.getByRole("button", { name: "Resend" }).click();
   await expect(page).toHaveURL(/\/auth\/step2\/?$/);
   await expect(page.getByLabel("Email")).toHaveValue("");
@@ -375,6 +446,37 @@ test.describe("token renewal in the main window", () => {
     expect(rest.sort()).toEqual([
       "account GET /api/v1/user-account/settings",
       "main POST /api/v1/login",
+    ]);
+  });
+
+  test("a sign-out while the provider is slow to renew leaves no session", async ({
+    page,
+    fakes,
+  }) => {
+    const lines = collectConsole(page);
+    const answerRefresh = fakes.identity.holdRefreshes();
+    try {
+      await answerDialogsWith(page, true);
+      await openWithExpiredToken(page, fakes);
+      await expect.poll(() => fakes.identity.heldRefreshes()).toBe(1);
+
+      await page.getByRole("button", { name: "Sign out" }).click();
+      await expect.poll(() => calls(page, "go_to_auth")).toHaveLength(1);
+      expect(await storedSession(page)).toBeUndefined();
+    } finally {
+      answerRefresh();
+    }
+
+    // The renewal's answer comes after the sign-out: it is dropped, not written back.
+    await expect
+      .poll(() => lines.some((l) => l.startsWith("❌ Token refresh failed:")))
+      .toBe(true);
+    expect(await calls(page, "plugin:store|set")).toEqual([]);
+    expect(await calls(page, "go_to_auth")).toHaveLength(1);
+    // No record is what makes the next start open the auth window.
+    expect(await storedSession(page)).toBeUndefined();
+    expect(requests(fakes).filter((r) => r.startsWith("identity"))).toEqual([
+      "identity InitiateAuth",
     ]);
   });
 

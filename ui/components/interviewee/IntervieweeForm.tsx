@@ -14,10 +14,7 @@ import {
   type IntervieweeRecord,
 } from "@/stores/interviewee.store";
 import { CodingLanguageSelect } from "./CodingLanguageSelect";
-import {
-  intervieweeSchema,
-  intervieweeSubmitSchema,
-} from "./intervieweeSchema";
+import { CV_REQUIRED, intervieweeSchema } from "./intervieweeSchema";
 import { InterviewTypeChoice } from "./InterviewTypeChoice";
 import { SetupField } from "./SetupField";
 import { SetupFileField } from "./SetupFileField";
@@ -44,7 +41,10 @@ export function IntervieweeForm() {
     // the service needs, so the message shows under its field.
     validators: {
       onChange: intervieweeSchema,
-      onSubmit: intervieweeSubmitSchema,
+      onSubmit: ({ value }) =>
+        value.resumeFile.length === 0
+          ? { fields: { resumeFile: CV_REQUIRED } }
+          : undefined,
     },
     onSubmit: async ({ value }) => {
       setFailure(null);

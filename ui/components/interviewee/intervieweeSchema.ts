@@ -21,11 +21,3 @@ export const intervieweeSchema = z.object({
   resumeFileType: z.string().optional(),
   userId: z.string().optional(),
 });
-
-/**
- * What a submission needs beyond the fields' own rules (checked by the schema above,
- * so they are not repeated here): a CV file.
- */
-export const intervieweeSubmitSchema = z.object({
-  resumeFile: z.array(z.unknown()).min(1, { error: CV_REQUIRED }),
-});

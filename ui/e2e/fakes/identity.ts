@@ -53,6 +53,13 @@ export interface IdentityProvider {
   server: FakeServer;
   setTokenLifetime(seconds: number): void;
   setRefreshRefused(refused: boolean): void;
+  /**
+   * A slow provider: refresh requests wait for their answer until the returned
+   * function is called.
+   */
+  holdRefreshes(): () => void;
+  /** How many refresh requests are waiting for their answer. */
+  heldRefreshes(): number;
   setReachability(mode: Reachability): void;
   /** Tokens of a fresh sign-in of a seeded user, for tests that start signed in. */
   issueTokens(email: string): IssuedTokens;
@@ -132,6 +139,8 @@ export async function startIdentityProvider(
   const clientId = options.clientId ?? "tavikfakeclient0000000000";
   let tokenLifetime = options.tokenLifetimeSeconds ?? 3600;
   let refreshRefused = false;
+  let refreshGate: Promise<void> | null = null;
+  let heldRefreshes = 0;
 
   // The SRP user id is the internal user name, the sub, as in a pool that signs in by
   // e-mail; addresses are matched without regard to case.
@@ -350,7 +359,11 @@ export async function startIdentityProvider(
     },
   };
 
-  server.route("POST", "/", (req) => {
+  const isRefresh = (params: Params) =>
+    params.AuthFlow === "REFRESH_TOKEN_AUTH" ||
+    params.AuthFlow === "REFRESH_TOKEN";
+
+  server.route("POST", "/", async (req) => {
     const target = String(req.headers["x-amz-target"] ?? "");
     const operation = target.startsWith(targetPrefix)
       ? target.slice(targetPrefix.length)
@@ -369,6 +382,15 @@ export async function startIdentityProvider(
         "SerializationException",
         "Body is not an object",
       );
+    if (
+      refreshGate &&
+      operation === "InitiateAuth" &&
+      isRefresh(params as Params)
+    ) {
+      heldRefreshes += 1;
+      await refreshGate;
+      heldRefreshes -= 1;
+    }
     try {
       const answer = handler(params as Params, req);
       return { body: answer, headers: { "Content-Type": amzJson } };
@@ -426,6 +448,15 @@ export async function startIdentityProvider(
     setRefreshRefused: (refused) => {
       refreshRefused = refused;
     },
+    holdRefreshes: () => {
+      let release = () => undefined as void;
+      refreshGate = new Promise<void>((resolve) => (release = resolve));
+      return () => {
+        refreshGate = null;
+        release();
+      };
+    },
+    heldRefreshes: () => heldRefreshes,
     setReachability: server.setReachability,
     issueTokens,
     log: server.log,
