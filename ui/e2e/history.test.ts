@@ -170,3 +170,42 @@ test("details without a type come from the interview service with an empty kind"
     ["session_id", "iv-empty"],
   ]);
 });
+
+test("a message without a readable time shows no time; failed details show the alert", async ({
+  page,
+  fakes,
+  sessions,
+}, testInfo) => {
+  const interview = sessions("interview");
+  interview.control("details-answer", {
+    session_id: "iv-undated",
+    body: {
+      messages: [
+        { sender: "Interviewer", content: "Tell me about yourself." },
+        {
+          sender: "interview-ai",
+          content: "I build compilers.",
+          timestamp: "soon",
+        },
+      ],
+    },
+  });
+  interview.control("details-answer", {
+    session_id: "iv-down",
+    status: 500,
+    body: { detail: "Sessions are unavailable" },
+  });
+  await openSignedIn(page, fakes, "/sessions/iv-undated?type=Interviewee");
+  await expect(page.getByText("I build compilers.")).toBeVisible();
+  await expect(page.getByText("Tell me about yourself.")).toBeVisible();
+  // Neither the current time nor "Invalid Date" stands in for the missing times.
+  await expect(page.locator(".chat-footer:visible")).toHaveCount(0);
+  await page.screenshot({ path: testInfo.outputPath("undated.png") });
+
+  await page.goto("/sessions/iv-down?type=Interviewee");
+  // After the query client's retries (1 s, 2 s and 4 s).
+  await expect(page.getByRole("alert")).toHaveText("Sessions are unavailable", {
+    timeout: 20_000,
+  });
+  await expect(page.getByLabel("Loading session")).toHaveCount(0);
+});

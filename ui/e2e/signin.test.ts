@@ -298,7 +298,7 @@ test("'Resend' on the code page goes back to the sign-in form", async ({
   page,
   fakes,
 }) => {
-  const grace = await openCodePage(page, fakes);
+  await openCodePage(page, fakes);
   await page.getByRole("button", { name: "Resend" }).click();
   await expect(page).toHaveURL(/\/auth\/step2\/?$/);
   await expect(page.getByLabel("Email")).toHaveValue("");
