@@ -115,7 +115,7 @@ describe("address", () => {
       ["token", "t=1"],
     ]);
     expect(socketAddress("http://h.test:80", "s", "js", "t")).toMatch(
-      /^ws:\/\/h\.test\/ws-v2\?/,
+      /^wss:\/\/h\.test\/ws-v2\?/,
     );
   });
 });
