@@ -268,3 +268,66 @@ test("a lost connection is retried; leaving the page closes it and stops the cap
   expect(help.frames().at(-1)?.frame.message_type).toBe("CloseConnection");
   await expect.poll(() => calls(page, "stop_transcription")).toHaveLength(1);
 });
+
+// The lists fill their panels in every window size the user can drag to: after many
+// lines, scrolled to the top, the first line is fully visible, not cut off by the panel.
+for (const viewport of [
+  { width: 1200, height: 750 },
+  { width: 1000, height: 600 },
+]) {
+  test(`40 lines fit their panels at ${viewport.width}x${viewport.height}`, async ({
+    page,
+  }, testInfo) => {
+    await page.setViewportSize(viewport);
+    await openLive(page, "/contextualHelp/ch-layout/");
+    await start(page).click();
+    await expect(stop(page)).toBeVisible();
+    const lines = Array.from({ length: 40 }, (_, i) => `Line ${i + 1}?`);
+    await pushTranscription(page, ...lines.map(final));
+    await expect(page.getByTestId("ai-message-list")).toContainText(
+      'you asked "Line 40?"',
+      { timeout: 20_000 },
+    );
+
+    // Whether the list's first and last lines can be read when scrolled to them: each
+    // lies inside the list and inside every box above it that clips, and in the window.
+    const readable = (list: string) =>
+      page.getByTestId(list).evaluate((element) => {
+        const clips = [element.getBoundingClientRect()];
+        for (let up = element.parentElement; up; up = up.parentElement) {
+          if (getComputedStyle(up).overflow !== "visible")
+            clips.push(up.getBoundingClientRect());
+        }
+        clips.push(new DOMRect(0, 0, window.innerWidth, window.innerHeight));
+        const shown = (line: Element) => {
+          const box = line.getBoundingClientRect();
+          return clips.every(
+            (clip) =>
+              box.top >= clip.top - 0.5 && box.bottom <= clip.bottom + 0.5,
+          );
+        };
+        const lines = [...element.children].filter((c) => c.clientHeight > 0);
+        element.scrollTop = 0;
+        const first = shown(lines[0]);
+        element.scrollTop = element.scrollHeight;
+        const last = shown(lines[lines.length - 1]);
+        element.scrollTop = 0;
+        return {
+          scrolls: element.scrollHeight > element.clientHeight,
+          first,
+          last,
+        };
+      });
+    for (const list of ["transcript-list", "ai-message-list"]) {
+      await expect
+        .poll(() => readable(list), { message: list })
+        .toEqual({ scrolls: true, first: true, last: true });
+    }
+    await expect(
+      page.getByTestId("transcript-list").getByText("Line 1?", { exact: true }),
+    ).toBeInViewport({ ratio: 1 });
+    await page.screenshot({
+      path: testInfo.outputPath(`layout-${viewport.width}.png`),
+    });
+  });
+}
