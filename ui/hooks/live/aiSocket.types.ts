@@ -79,6 +79,7 @@ export const SOCKET_ERRORS = {
   create: "Failed to establish connection",
   socket: "Connection error occurred",
   gaveUp: "Max reconnect attempts reached",
+  renewal: "Failed to renew the sign-in",
   parse: "Failed to parse server response",
   notConnected: "Not connected to server",
   emptyMessage: "Message cannot be empty",
