@@ -74,6 +74,11 @@ const start = (page: Page) =>
   page.getByRole("button", { name: "Start", exact: true });
 const stop = (page: Page) =>
   page.getByRole("button", { name: "Stop", exact: true });
+/** Stop shows from the click on; Send only once the socket is open. */
+const connected = async (page: Page) => {
+  await expect(stop(page)).toBeVisible();
+  await expect(page.getByRole("button", { name: "Send" })).toBeEnabled();
+};
 const questions = (fake: AiServiceFake) =>
   fake
     .frames()
@@ -104,7 +109,7 @@ test("a whole live interview: finals forwarded once each, streamed answer, code,
   await expect(page.getByRole("button", { name: "Send" })).toBeDisabled();
 
   await start(page).click();
-  await expect(stop(page)).toBeVisible();
+  await connected(page);
   expect((await calls(page, "start_mic_transcription"))[0].args).toEqual({
     onEvent: expect.objectContaining({ __tavikChannel: expect.any(Number) }),
   });
@@ -181,7 +186,7 @@ test("a screenshot goes to the vision model and comes back as analysis and answe
 }) => {
   await openLive(page, "/interviewee/iv-vision/");
   await start(page).click();
-  await expect(stop(page)).toBeVisible();
+  await connected(page);
   await page.getByRole("button", { name: "Take screenshot" }).click();
 
   await expect(page.getByTestId("screenshot-count")).toHaveText("1");
@@ -226,7 +231,7 @@ test("live help: system sound, Others questions, no Code tab; finals before the 
   await pushTranscription(page, final("Early one"), final("Early two"));
   await expect(page.getByTestId("transcript-list")).toContainText("Early two");
   help.holdUpgrades(false);
-  await expect(stop(page)).toBeVisible();
+  await connected(page);
 
   await pushTranscription(page, final("How do I reset it?"));
   await expect(page.getByTestId("ai-message-list")).toContainText(
@@ -250,13 +255,18 @@ test("a lost connection is retried; leaving the page closes it and stops the cap
 }) => {
   await openLive(page, "/contextualHelp/ch-lost/");
   await start(page).click();
-  await expect(stop(page)).toBeVisible();
+  await connected(page);
 
   help.closeAll(1011);
-  await expect(start(page)).toBeVisible();
+  // The session goes on while the connection is retried: the capture runs under Stop,
+  // and nothing can be sent until the socket is back.
+  await expect(page.getByRole("button", { name: "Send" })).toBeDisabled();
+  await expect(stop(page)).toBeVisible();
   await pushTranscription(page, final("While away"));
   // Retried after 2 s.
-  await expect(stop(page)).toBeVisible({ timeout: 5_000 });
+  await expect(page.getByRole("button", { name: "Send" })).toBeEnabled({
+    timeout: 5_000,
+  });
   expect(help.connections()).toHaveLength(2);
   expect(questions(help)).toEqual([]);
 
@@ -267,6 +277,24 @@ test("a lost connection is retried; leaving the page closes it and stops the cap
   expect(help.connections()[1].closeReason).toBe("Manual disconnect");
   expect(help.frames().at(-1)?.frame.message_type).toBe("CloseConnection");
   await expect.poll(() => calls(page, "stop_transcription")).toHaveLength(1);
+});
+
+test("a transcription error (the sound server died) ends the session and says so", async ({
+  page,
+}) => {
+  await openLive(page, "/contextualHelp/ch-died/");
+  await start(page).click();
+  await connected(page);
+  await pushTranscription(page, {
+    event: "error",
+    data: { message: "IO error: the sound server closed the stream" },
+  });
+  await expect(page.getByRole("alert")).toHaveText(
+    "Transcription stopped: IO error: the sound server closed the stream",
+  );
+  await expect(start(page)).toBeVisible();
+  await expect.poll(() => calls(page, "stop_transcription")).toHaveLength(1);
+  await expect.poll(() => help.connections()[0].closeCode).toBe(1000);
 });
 
 // The lists fill their panels in every window size the user can drag to: after many
@@ -281,7 +309,7 @@ for (const viewport of [
     await page.setViewportSize(viewport);
     await openLive(page, "/contextualHelp/ch-layout/");
     await start(page).click();
-    await expect(stop(page)).toBeVisible();
+    await connected(page);
     const lines = Array.from({ length: 40 }, (_, i) => `Line ${i + 1}?`);
     await pushTranscription(page, ...lines.map(final));
     await expect(page.getByTestId("ai-message-list")).toContainText(

@@ -37,6 +37,7 @@ function LiveInterviewPage() {
       socket={socket}
       startTranscription={() => transcription.startTranscription()}
       stopTranscription={transcription.stopTranscription}
+      transcriptionFailure={transcription.transcriptionFailure}
       updateHistory={transcription.updateHistory}
       devicePanel={
         transcription.source === "audio" ? (
