@@ -6,7 +6,23 @@ export interface ExecutionResultProps {
 
 const ACCEPTED = 3;
 
-const PRE = "break-words whitespace-pre-wrap";
+/** One stream of the run's text, when it holds any. */
+function Output({
+  id,
+  text,
+  tint,
+}: {
+  id: string;
+  text: string | null | undefined;
+  tint: string;
+}) {
+  if (!text) return null;
+  return (
+    <pre data-testid={id} className={`break-words whitespace-pre-wrap ${tint}`}>
+      {text}
+    </pre>
+  );
+}
 
 /**
  * How the run ended, then what it wrote: the compiler's messages, standard output,
@@ -29,26 +45,18 @@ export function ExecutionResult({ result }: ExecutionResultProps) {
           {status.description}
         </p>
       ) : null}
-      {result?.compile_output ? (
-        <pre data-testid="compile-output" className={`${PRE} text-amber-200`}>
-          {result.compile_output}
-        </pre>
-      ) : null}
-      {result?.stdout ? (
-        <pre data-testid="stdout" className={`${PRE} text-gray-200`}>
-          {result.stdout}
-        </pre>
-      ) : null}
-      {result?.stderr ? (
-        <pre data-testid="stderr" className={`${PRE} text-red-300`}>
-          {result.stderr}
-        </pre>
-      ) : null}
-      {result?.message ? (
-        <pre data-testid="service-message" className={`${PRE} text-amber-200`}>
-          {result.message}
-        </pre>
-      ) : null}
+      <Output
+        id="compile-output"
+        text={result?.compile_output}
+        tint="text-amber-200"
+      />
+      <Output id="stdout" text={result?.stdout} tint="text-gray-200" />
+      <Output id="stderr" text={result?.stderr} tint="text-red-300" />
+      <Output
+        id="service-message"
+        text={result?.message}
+        tint="text-amber-200"
+      />
     </div>
   );
 }
