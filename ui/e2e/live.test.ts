@@ -281,7 +281,7 @@ test("a lost connection is retried; leaving the page closes it and stops the cap
 
 test("a transcription error (the sound server died) ends the session and says so", async ({
   page,
-}) => {
+}, testInfo) => {
   await openLive(page, "/contextualHelp/ch-died/");
   await start(page).click();
   await connected(page);
@@ -295,6 +295,9 @@ test("a transcription error (the sound server died) ends the session and says so
   await expect(start(page)).toBeVisible();
   await expect.poll(() => calls(page, "stop_transcription")).toHaveLength(1);
   await expect.poll(() => help.connections()[0].closeCode).toBe(1000);
+  await page.screenshot({
+    path: testInfo.outputPath("transcription-error.png"),
+  });
 });
 
 // The lists fill their panels in every window size the user can drag to: after many
