@@ -127,6 +127,8 @@ const READ_PAGE = `
     path: location.pathname,
     label: window.__TAVIK_INTERNALS__ ? window.__TAVIK_INTERNALS__.windowLabel : null,
     started: buttons.includes('Stop'),
+    // Stop shows from the click on; Send is enabled only while the socket is open.
+    connected: [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Send' && !b.disabled),
     startShown: buttons.includes('Start'),
     transcript: text('transcript-list'),
     answers: text('ai-message-list'),
@@ -183,7 +185,7 @@ describe('live help session in the program', { skip }, () => {
       });
 
       assert.ok(await session.executeScript(CLICK, ['Start']));
-      await waitFor('the AI service connection', async () => (await session.executeScript(READ_PAGE)).started);
+      await waitFor('the AI service connection', async () => (await session.executeScript(READ_PAGE)).connected);
 
       // Speak until the phrase comes back as a question (the capture may start a little
       // after the button's answer).

@@ -9,6 +9,12 @@ const serviceUrl = z.url({
   protocol: /^https?$/,
   error: "must be an http(s) address",
 });
+// The AI services also receive the id token in their WebSocket address, which must
+// never travel unencrypted: only https (and so wss) is taken.
+const secureServiceUrl = z.url({
+  protocol: /^https$/,
+  error: "must be an https address",
+});
 const nonEmpty = z.string().trim().min(1, "must not be empty");
 
 const schemas = {
@@ -21,8 +27,8 @@ const schemas = {
   USER_POOL_CLIENT_ID: nonEmpty,
   ACCOUNT_API_URL: serviceUrl,
   MAIN_API_URL: serviceUrl,
-  INTERVIEW_SERVICE_URL: serviceUrl,
-  HELP_SERVICE_URL: serviceUrl,
+  INTERVIEW_SERVICE_URL: secureServiceUrl,
+  HELP_SERVICE_URL: secureServiceUrl,
   CODE_EXECUTION_URL: serviceUrl,
   CODE_EXECUTION_KEY: nonEmpty,
   SUPPORT_EMAIL: z.email("must be an e-mail address"),

@@ -40,9 +40,8 @@ async function openConnected(page: Page) {
     pageSettings: { INTERVIEW_SERVICE_URL: interview.url },
   });
   await page.getByRole("button", { name: "Start", exact: true }).click();
-  await expect(
-    page.getByRole("button", { name: "Stop", exact: true }),
-  ).toBeVisible();
+  // Stop shows at once; Send waits for the socket to open.
+  await expect(page.getByRole("button", { name: "Send" })).toBeEnabled();
   return dialogs;
 }
 

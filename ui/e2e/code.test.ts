@@ -58,9 +58,8 @@ async function openCodeTab(page: Page, requests: Request[] = [], opacity = 1) {
     },
   });
   await page.getByRole("button", { name: "Start", exact: true }).click();
-  await expect(
-    page.getByRole("button", { name: "Stop", exact: true }),
-  ).toBeVisible();
+  // Stop shows at once; Send waits for the socket to open.
+  await expect(page.getByRole("button", { name: "Send" })).toBeEnabled();
   await page.getByRole("tab", { name: "Code" }).click();
 }
 

@@ -74,6 +74,11 @@ const start = (page: Page) =>
   page.getByRole("button", { name: "Start", exact: true });
 const stop = (page: Page) =>
   page.getByRole("button", { name: "Stop", exact: true });
+/** Stop shows from the click on; Send only once the socket is open. */
+const connected = async (page: Page) => {
+  await expect(stop(page)).toBeVisible();
+  await expect(page.getByRole("button", { name: "Send" })).toBeEnabled();
+};
 const questions = (fake: AiServiceFake) =>
   fake
     .frames()
@@ -104,7 +109,7 @@ test("a whole live interview: finals forwarded once each, streamed answer, code,
   await expect(page.getByRole("button", { name: "Send" })).toBeDisabled();
 
   await start(page).click();
-  await expect(stop(page)).toBeVisible();
+  await connected(page);
   expect((await calls(page, "start_mic_transcription"))[0].args).toEqual({
     onEvent: expect.objectContaining({ __tavikChannel: expect.any(Number) }),
   });
@@ -181,7 +186,7 @@ test("a screenshot goes to the vision model and comes back as analysis and answe
 }) => {
   await openLive(page, "/interviewee/iv-vision/");
   await start(page).click();
-  await expect(stop(page)).toBeVisible();
+  await connected(page);
   await page.getByRole("button", { name: "Take screenshot" }).click();
 
   await expect(page.getByTestId("screenshot-count")).toHaveText("1");
@@ -226,7 +231,7 @@ test("live help: system sound, Others questions, no Code tab; finals before the 
   await pushTranscription(page, final("Early one"), final("Early two"));
   await expect(page.getByTestId("transcript-list")).toContainText("Early two");
   help.holdUpgrades(false);
-  await expect(stop(page)).toBeVisible();
+  await connected(page);
 
   await pushTranscription(page, final("How do I reset it?"));
   await expect(page.getByTestId("ai-message-list")).toContainText(
@@ -250,13 +255,18 @@ test("a lost connection is retried; leaving the page closes it and stops the cap
 }) => {
   await openLive(page, "/contextualHelp/ch-lost/");
   await start(page).click();
-  await expect(stop(page)).toBeVisible();
+  await connected(page);
 
   help.closeAll(1011);
-  await expect(start(page)).toBeVisible();
+  // The session goes on while the connection is retried: the capture runs under Stop,
+  // and nothing can be sent until the socket is back.
+  await expect(page.getByRole("button", { name: "Send" })).toBeDisabled();
+  await expect(stop(page)).toBeVisible();
   await pushTranscription(page, final("While away"));
   // Retried after 2 s.
-  await expect(stop(page)).toBeVisible({ timeout: 5_000 });
+  await expect(page.getByRole("button", { name: "Send" })).toBeEnabled({
+    timeout: 5_000,
+  });
   expect(help.connections()).toHaveLength(2);
   expect(questions(help)).toEqual([]);
 
@@ -268,3 +278,87 @@ test("a lost connection is retried; leaving the page closes it and stops the cap
   expect(help.frames().at(-1)?.frame.message_type).toBe("CloseConnection");
   await expect.poll(() => calls(page, "stop_transcription")).toHaveLength(1);
 });
+
+test("a transcription error (the sound server died) ends the session and says so", async ({
+  page,
+}, testInfo) => {
+  await openLive(page, "/contextualHelp/ch-died/");
+  await start(page).click();
+  await connected(page);
+  await pushTranscription(page, {
+    event: "error",
+    data: { message: "IO error: the sound server closed the stream" },
+  });
+  await expect(page.getByRole("alert")).toHaveText(
+    "Transcription stopped: IO error: the sound server closed the stream",
+  );
+  await expect(start(page)).toBeVisible();
+  await expect.poll(() => calls(page, "stop_transcription")).toHaveLength(1);
+  await expect.poll(() => help.connections()[0].closeCode).toBe(1000);
+  await page.screenshot({
+    path: testInfo.outputPath("transcription-error.png"),
+  });
+});
+
+// The lists fill their panels in every window size the user can drag to: after many
+// lines, scrolled to the top, the first line is fully visible, not cut off by the panel.
+for (const viewport of [
+  { width: 1200, height: 750 },
+  { width: 1000, height: 600 },
+]) {
+  test(`40 lines fit their panels at ${viewport.width}x${viewport.height}`, async ({
+    page,
+  }, testInfo) => {
+    await page.setViewportSize(viewport);
+    await openLive(page, "/contextualHelp/ch-layout/");
+    await start(page).click();
+    await connected(page);
+    const lines = Array.from({ length: 40 }, (_, i) => `Line ${i + 1}?`);
+    await pushTranscription(page, ...lines.map(final));
+    await expect(page.getByTestId("ai-message-list")).toContainText(
+      'you asked "Line 40?"',
+      { timeout: 20_000 },
+    );
+
+    // Whether the list's first and last lines can be read when scrolled to them: each
+    // lies inside the list and inside every box above it that clips, and in the window.
+    const readable = (list: string) =>
+      page.getByTestId(list).evaluate((element) => {
+        const clips = [element.getBoundingClientRect()];
+        for (let up = element.parentElement; up; up = up.parentElement) {
+          if (getComputedStyle(up).overflow !== "visible")
+            clips.push(up.getBoundingClientRect());
+        }
+        clips.push(new DOMRect(0, 0, window.innerWidth, window.innerHeight));
+        const shown = (line: Element) => {
+          const box = line.getBoundingClientRect();
+          return clips.every(
+            (clip) =>
+              box.top >= clip.top - 0.5 && box.bottom <= clip.bottom + 0.5,
+          );
+        };
+        const lines = [...element.children].filter((c) => c.clientHeight > 0);
+        element.scrollTop = 0;
+        const first = shown(lines[0]);
+        element.scrollTop = element.scrollHeight;
+        const last = shown(lines[lines.length - 1]);
+        element.scrollTop = 0;
+        return {
+          scrolls: element.scrollHeight > element.clientHeight,
+          first,
+          last,
+        };
+      });
+    for (const list of ["transcript-list", "ai-message-list"]) {
+      await expect
+        .poll(() => readable(list), { message: list })
+        .toEqual({ scrolls: true, first: true, last: true });
+    }
+    await expect(
+      page.getByTestId("transcript-list").getByText("Line 1?", { exact: true }),
+    ).toBeInViewport({ ratio: 1 });
+    await page.screenshot({
+      path: testInfo.outputPath(`layout-${viewport.width}.png`),
+    });
+  });
+}

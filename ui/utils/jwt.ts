@@ -11,9 +11,10 @@ function decodeBase64Url(part: string): string {
 
 /**
  * True when the token's `exp` has passed or the token cannot be read. The second named
- * by `exp` still counts as good: there is no safety margin.
+ * by `exp` still counts as good: there is no safety margin unless one is asked for
+ * (`marginSeconds`: also true when `exp` falls within that many seconds from now).
  */
-export function isJwtExpired(token: string): boolean {
+export function isJwtExpired(token: string, marginSeconds = 0): boolean {
   try {
     const parts = token.split(".");
     if (parts.length !== 3) return true;
@@ -21,7 +22,7 @@ export function isJwtExpired(token: string): boolean {
     if (!payload || typeof payload !== "object") return true;
     const exp = (payload as { exp?: unknown }).exp;
     if (typeof exp !== "number") return false;
-    return exp < Math.floor(Date.now() / 1000);
+    return exp < Math.floor(Date.now() / 1000) + marginSeconds;
   } catch {
     return true;
   }

@@ -5,6 +5,7 @@ import type {
   SubmissionResult,
 } from "@/hooks/code/judge0.types";
 import { useCodePanelTab } from "@/hooks/code/useCodePanelTab";
+import { useCodeWork, type CodeWork } from "@/hooks/code/useCodeWork";
 import { useJudge0 } from "@/hooks/code/useJudge0";
 import { useIntervieweeStore } from "@/stores/interviewee.store";
 import { extractCode, pickInitialLanguage } from "@/utils/code";
@@ -20,6 +21,8 @@ const CodeEditor = lazy(() => import("./CodeEditor"));
 export interface CodePanelProps {
   /** The interview client's code messages. */
   codes: CodeMessage[];
+  /** Where edits and results are kept; the panel keeps its own when not given. */
+  work?: CodeWork;
 }
 
 function EditorLoading() {
@@ -31,8 +34,17 @@ function EditorLoading() {
 }
 
 /** The Code tab: generated code to read, edit, copy, download and run. */
-export function CodePanel({ codes }: CodePanelProps) {
-  const [current, setCurrent] = useState<CodeEntry | null>(null);
+export function CodePanel({ codes, work: given }: CodePanelProps) {
+  const ownWork = useCodeWork();
+  const work = given ?? ownWork;
+  // The shown entry's id; its edited or executed copy, when there is one, is shown.
+  const [shownId, setShownId] = useState<number | null>(null);
+  const current: CodeEntry | null =
+    shownId === null
+      ? null
+      : (work.entries[shownId] ??
+        codes.find((code) => code.id === shownId) ??
+        null);
   const [lang, setLang] = useState<JudgeLanguage | null>(null);
   const tab = useCodePanelTab((state) => state.tab);
   const setTab = useCodePanelTab((state) => state.setTab);
@@ -58,24 +70,28 @@ export function CodePanel({ codes }: CodePanelProps) {
     if (pick) setLang(pick);
   }
 
-  // Stepping to an entry (or following a new one) shows it as it was generated.
+  // Stepping to an entry (or following a new one) shows it with the user's work on it.
   const showIndex = useCallback(
-    (index: number) => {
-      const code = codes[index];
-      setCurrent(code ? { ...code } : null);
-    },
+    (index: number) => setShownId(codes[index]?.id ?? null),
     [codes],
   );
 
-  const onEdit = (text: string) =>
-    setCurrent((entry) =>
-      entry
-        ? { ...entry, text, type: "coding_ai_response", edited: true }
-        : { ...newEntry(text), edited: true },
-    );
+  const onEdit = (text: string) => {
+    const shown = current ?? newEntry("");
+    work.update(shown.id, (saved) => ({
+      ...(saved ?? shown),
+      text,
+      type: "coding_ai_response",
+      edited: true,
+    }));
+    setShownId(shown.id);
+  };
 
+  // Bound to the entry shown when Execute was pressed: the result belongs to the code
+  // that ran, even if another entry is shown (or it was edited) by the time it arrives.
+  const ran = current ?? newEntry("");
   const onExecResult = (execResult: SubmissionResult) => {
-    setCurrent((entry) => ({ ...(entry ?? newEntry("")), execResult }));
+    work.update(ran.id, (saved) => ({ ...(saved ?? ran), execResult }));
     setTab("execution");
   };
 

@@ -25,7 +25,7 @@ export function AiMessageList({ messages, latest }: AiMessageListProps) {
     <div
       data-testid="ai-message-list"
       onScroll={onScroll}
-      className="flex max-h-[600px] w-full flex-col overflow-y-auto"
+      className="flex size-full min-h-0 flex-col overflow-y-auto"
     >
       {messages.map((message) => (
         <AiMessage

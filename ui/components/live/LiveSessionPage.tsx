@@ -15,13 +15,17 @@ export interface LiveSessionSocket
       "aiMessages" | "aiStreamingMessage" | "isAiStreaming"
     > {
   isConnected: boolean;
+  error: string | null;
 }
 
 export interface LiveSessionPageProps
   extends
     Pick<
       LiveSessionParts,
-      "startTranscription" | "stopTranscription" | "updateHistory"
+      | "startTranscription"
+      | "stopTranscription"
+      | "transcriptionFailure"
+      | "updateHistory"
     >,
     Pick<
       LiveSessionViewProps,
@@ -35,14 +39,17 @@ export function LiveSessionPage({
   socket,
   startTranscription,
   stopTranscription,
+  transcriptionFailure,
   updateHistory,
   ...view
 }: LiveSessionPageProps) {
   const screenshots = useScreenshot();
   const session = useLiveSession({
     conversation: socket,
+    socketError: socket.error,
     startTranscription,
     stopTranscription,
+    transcriptionFailure,
     updateHistory,
     takeScreenShot: screenshots.takeScreenShot,
   });
@@ -54,13 +61,16 @@ export function LiveSessionPage({
         question: session.question,
         onQuestionChange: session.setQuestion,
         onSend: session.sendQuestion,
+        canSend: socket.isConnected,
       }}
       controls={{
-        isSessionStart: socket.isConnected,
+        isSessionStart: session.running,
+        canScreenShot: socket.isConnected,
         onStartSession: () => void session.start(),
         onStopSession: () => void session.stop(),
         onScreenShot: session.screenshot,
       }}
+      alert={session.alert}
       shots={screenshots.shotHistory}
       aiMessages={socket.aiMessages}
       aiStreamingMessage={socket.aiStreamingMessage}

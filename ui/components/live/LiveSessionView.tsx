@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
 import { FaRobot } from "react-icons/fa";
 import { HiCamera, HiCodeBracket } from "react-icons/hi2";
+import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import { GlassLayout } from "@/components/layout/GlassLayout";
 import { Layout } from "@/components/layout/Layout";
 import {
@@ -29,8 +30,10 @@ export interface LiveSessionViewProps {
   devicePanel: ReactNode;
   history: TranscriptEntry[];
   latestTranscription: TranscriptionEvent | null;
-  question: Omit<QuestionBarProps, "canSend">;
+  question: QuestionBarProps;
   controls: SessionControlBarProps;
+  /** A failure of the session the user must see, shown under its controls. */
+  alert: string | null;
   shots: ScreenCapture[];
   aiMessages: AnswerMessage[];
   aiStreamingMessage: string;
@@ -48,6 +51,7 @@ export function LiveSessionView({
   latestTranscription,
   question,
   controls,
+  alert,
   shots,
   aiMessages,
   aiStreamingMessage,
@@ -64,12 +68,13 @@ export function LiveSessionView({
             latest={latestTranscription?.data}
           />
         </GlassLayout>
-        <QuestionBar {...question} canSend={controls.isSessionStart} />
+        <QuestionBar {...question} />
       </div>
       <div className="col-span-3 flex min-h-0 flex-col gap-2">
         <GlassLayout className="rounded-xl p-2">
           <SessionControlBar {...controls} />
         </GlassLayout>
+        {alert !== null && <ErrorAlert error={alert} />}
         <Tabs defaultTab="ai" className="min-h-0 flex-1">
           <TabList className="border-none bg-transparent">
             <Tab tab="screenshots" className={TAB_CLASS}>

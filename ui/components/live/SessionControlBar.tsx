@@ -3,10 +3,13 @@ import { HiCamera, HiCheck, HiPlay, HiStop } from "react-icons/hi2";
 import { mergeClasses } from "@/utils/mergeClasses";
 
 export interface SessionControlBarProps {
-  onScreenShot: () => Promise<unknown>;
+  /** Resolves true when the screenshot was taken; only then the check mark shows. */
+  onScreenShot: () => Promise<boolean>;
   onStartSession: () => void;
   isSessionStart: boolean;
   onStopSession: () => void;
+  /** Whether a screenshot can go out now; the session being on by default. */
+  canScreenShot?: boolean;
 }
 
 type ShotState = "idle" | "loading" | "done";
@@ -19,6 +22,7 @@ export function SessionControlBar({
   onStartSession,
   isSessionStart,
   onStopSession,
+  canScreenShot = isSessionStart,
 }: SessionControlBarProps) {
   const [shot, setShot] = useState<ShotState>("idle");
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -30,17 +34,23 @@ export function SessionControlBar({
   );
 
   async function takeShot() {
-    if (shot !== "idle" || !isSessionStart) return;
+    if (shot !== "idle" || !canScreenShot) return;
     setShot("loading");
+    let taken = false;
     try {
-      await onScreenShot();
-    } finally {
-      setShot("done");
-      timer.current = setTimeout(() => setShot("idle"), SHOT_DONE_MS);
+      taken = await onScreenShot();
+    } catch {
+      // Shown by the page; the button only leaves the check mark out.
     }
+    if (!taken) {
+      setShot("idle");
+      return;
+    }
+    setShot("done");
+    timer.current = setTimeout(() => setShot("idle"), SHOT_DONE_MS);
   }
 
-  const shotDisabled = shot !== "idle" || !isSessionStart;
+  const shotDisabled = shot !== "idle" || !canScreenShot;
   return (
     <div className="flex w-full items-center justify-between">
       <button

@@ -29,7 +29,7 @@ export function TranscriptList({ history, latest }: TranscriptListProps) {
     <div
       data-testid="transcript-list"
       onScroll={onScroll}
-      className="flex max-h-[600px] w-full flex-col overflow-y-auto"
+      className="flex size-full min-h-0 flex-col overflow-y-auto"
     >
       {history.map((entry, index) => (
         <MessageBubble

@@ -36,7 +36,7 @@ function decodeOptional(value: unknown): string | null | undefined {
   return typeof value === "string" ? decodeBase64(value) : (value as null);
 }
 
-/** The service's submission with its base64 fields decoded. */
+/** The service's submission with its base64 fields (all text it returns) decoded. */
 export function decodeSubmission(
   raw: Record<string, unknown>,
 ): SubmissionResult {
@@ -44,6 +44,8 @@ export function decodeSubmission(
     ...raw,
     source_code: decodeOptional(raw.source_code),
     stdin: decodeOptional(raw.stdin),
+    compile_output: decodeOptional(raw.compile_output),
+    message: decodeOptional(raw.message),
     stdout: typeof raw.stdout === "string" ? decodeBase64(raw.stdout) : "",
     stderr: typeof raw.stderr === "string" ? decodeBase64(raw.stderr) : null,
   };

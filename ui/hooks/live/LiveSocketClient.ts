@@ -1,3 +1,4 @@
+import { isJwtExpired } from "@/utils/jwt";
 import {
   CLOSE_MESSAGE,
   SOCKET_ERRORS,
@@ -20,6 +21,8 @@ export interface LiveSocketEnvironment {
   serviceUrl(): string;
   /** The id token as the session holds it now. */
   idToken(): string | undefined;
+  /** The id token renewed through the page's shared renewal; rejects when it fails. */
+  renewIdToken(): Promise<string>;
   createSocket(address: string): WebSocket;
 }
 
@@ -38,6 +41,9 @@ const MANUAL_CLOSE = 1000;
 const RETRY_STEP_MS = 2000;
 const OPEN = 1;
 const CONNECTING = 0;
+// A token this close to its end is renewed first: the service checks it at the upgrade,
+// and a connection made with it must not be refused moments later on a retry.
+const TOKEN_MARGIN_S = 60;
 
 /** A failure's kind, safe to log: socket errors can carry the address, and so the token. */
 function describe(error: unknown): string {
@@ -62,6 +68,8 @@ export class LiveSocketClient {
   private socket: WebSocket | null = null;
   private reconnectAttempts = 0;
   private reconnectTimer: ReturnType<typeof setTimeout> | null = null;
+  /** The connect waiting for a renewed token, if any; `disconnect` forgets it. */
+  private renewing: object | null = null;
   private lastId = 0;
 
   constructor(
@@ -116,10 +124,10 @@ export class LiveSocketClient {
     console.log("CONNECT");
     const held = this.socket?.readyState;
     if (held === OPEN) console.log("WEBSOCKET ALREADY OPEN");
-    if (held === OPEN || held === CONNECTING) return;
+    if (held === OPEN || held === CONNECTING || this.renewing) return;
     this.cancelReconnect();
 
-    const { sessionId, codingLanguage } = this.options;
+    const { sessionId } = this.options;
     if (!sessionId) {
       console.error(SOCKET_ERRORS.noSession);
       this.update({ error: SOCKET_ERRORS.noSession });
@@ -132,7 +140,35 @@ export class LiveSocketClient {
       return;
     }
     this.update({ isConnecting: true, error: null });
+    if (!isJwtExpired(token, TOKEN_MARGIN_S)) {
+      this.open(token);
+      return;
+    }
 
+    console.log("🔄 Token expired, attempting refresh...");
+    const attempt = {};
+    this.renewing = attempt;
+    this.environment.renewIdToken().then(
+      (renewed) => {
+        if (this.renewing !== attempt) return;
+        this.renewing = null;
+        this.open(renewed);
+      },
+      (error: unknown) => {
+        if (this.renewing !== attempt) return;
+        this.renewing = null;
+        console.error(
+          "Failed to renew the token for the connection:",
+          describe(error),
+        );
+        this.update({ error: SOCKET_ERRORS.renewal, isConnecting: false });
+      },
+    );
+  };
+
+  /** Creates the socket with `token` and holds it. */
+  private open(token: string): void {
+    const { sessionId, codingLanguage } = this.options;
     let socket: WebSocket;
     try {
       const address = socketAddress(
@@ -154,10 +190,11 @@ export class LiveSocketClient {
     socket.onclose = (event) => this.socket === socket && this.closed(event);
     socket.onmessage = (event) =>
       this.socket === socket && this.received(event.data);
-  };
+  }
 
   readonly disconnect = (): void => {
     this.cancelReconnect();
+    this.renewing = null;
     const socket = this.socket;
     this.socket = null;
     if (socket?.readyState === OPEN) {
@@ -273,6 +310,7 @@ export class LiveSocketClient {
         this.connect();
       }, RETRY_STEP_MS * this.reconnectAttempts);
     } else if (this.reconnectAttempts >= this.maxAttempts) {
+      console.error(SOCKET_ERRORS.gaveUp);
       this.update({ error: SOCKET_ERRORS.gaveUp });
     }
   }

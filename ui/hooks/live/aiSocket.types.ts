@@ -79,6 +79,7 @@ export const SOCKET_ERRORS = {
   create: "Failed to establish connection",
   socket: "Connection error occurred",
   gaveUp: "Max reconnect attempts reached",
+  renewal: "Failed to renew the sign-in",
   parse: "Failed to parse server response",
   notConnected: "Not connected to server",
   emptyMessage: "Message cannot be empty",
@@ -94,8 +95,8 @@ export const CLOSE_MESSAGE = {
 } as const;
 
 /**
- * The conversation's address: the service's host with ws(s) for http(s), the path
- * /ws-v2, and the query values percent-encoded so that no value can add or change a
+ * The conversation's address: the service's host, always over wss (the query carries
+ * the id token), the path /ws-v2, and the query values percent-encoded so that no value can add or change a
  * parameter.
  */
 export function socketAddress(
@@ -105,7 +106,6 @@ export function socketAddress(
   token: string,
 ): string {
   const base = new URL(serviceUrl);
-  const scheme = base.protocol === "http:" ? "ws" : "wss";
   const query = [
     ["session_id", sessionId],
     ["coding_language", codingLanguage],
@@ -113,5 +113,5 @@ export function socketAddress(
   ]
     .map(([key, value]) => `${key}=${encodeURIComponent(value)}`)
     .join("&");
-  return `${scheme}://${base.host}/ws-v2?${query}`;
+  return `wss://${base.host}/ws-v2?${query}`;
 }

@@ -30,24 +30,41 @@ export interface TranscriptionState {
   latestTranscription: TranscriptionEvent | null;
   latestFinalTranscription: FinalTranscriptionEvent | null;
   history: TranscriptEntry[];
+  /**
+   * Why the transcription stopped, or null: a start the core refused, or the message of
+   * an "error" the transcription pushed. Cleared by the next start.
+   */
+  failure: unknown;
 }
 
 export const EMPTY_TRANSCRIPTION: TranscriptionState = {
   latestTranscription: null,
   latestFinalTranscription: null,
   history: [],
+  failure: null,
 };
 
-/** The state after one message: a final joins the history and clears the partial line. */
+/**
+ * The state after one message: a final joins the history and clears the partial line;
+ * an error is kept as the transcription's failure.
+ */
 export function applyTranscriptionEvent(
   state: TranscriptionState,
   message: TranscriptionEvent,
 ): TranscriptionState {
   if (message.event === "final") {
     return {
+      ...state,
       latestTranscription: null,
       latestFinalTranscription: message,
       history: [...state.history, message.data],
+    };
+  }
+  if (message.event === "error") {
+    return {
+      ...state,
+      latestTranscription: message,
+      failure: message.data.message,
     };
   }
   return { ...state, latestTranscription: message };

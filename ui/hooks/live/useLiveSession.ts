@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { alertText } from "@/utils/alertText";
 import { generateId } from "@/utils/generate.utils";
-import type { ImageAnalysis } from "./aiSocket.types";
+import { SOCKET_ERRORS, type ImageAnalysis } from "./aiSocket.types";
 import type {
   FinalTranscriptionEvent,
   TranscriptEntry,
@@ -18,10 +19,40 @@ export interface LiveConversation {
 
 export interface LiveSessionParts {
   conversation: LiveConversation;
+  /** The client's latest error text, or null. */
+  socketError: string | null;
   startTranscription(): Promise<void>;
   stopTranscription(): Promise<void>;
+  /** Why the transcription stopped, or null (see TranscriptionState). */
+  transcriptionFailure: unknown;
   updateHistory(entry: TranscriptEntry): void;
-  takeScreenShot(): Promise<ScreenCapture | undefined>;
+  /** Rejects with the core's failure when no screenshot could be taken. */
+  takeScreenShot(): Promise<ScreenCapture>;
+}
+
+// The client's errors after which no connection follows without a new Start; the others
+// are retried, or concern one send only.
+const SOCKET_ENDINGS: Partial<Record<string, string>> = {
+  [SOCKET_ERRORS.noSession]:
+    "This session has no id. Open it again from its set-up.",
+  [SOCKET_ERRORS.noToken]: "You are not signed in. Please sign in again.",
+  [SOCKET_ERRORS.create]:
+    "Could not connect to the AI service. Press Start to try again.",
+  [SOCKET_ERRORS.gaveUp]:
+    "Lost the connection to the AI service. Press Start to try again.",
+  [SOCKET_ERRORS.renewal]:
+    "Your sign-in could not be renewed. Press Start to try again.",
+};
+
+/** The sentence for a failure that ends the session, or null while none did. */
+export function sessionEnding(
+  socketError: string | null,
+  transcriptionFailure: unknown,
+): string | null {
+  if (transcriptionFailure !== null && transcriptionFailure !== undefined) {
+    return `Transcription stopped: ${alertText(transcriptionFailure, "unknown error")}`;
+  }
+  return (socketError && SOCKET_ENDINGS[socketError]) ?? null;
 }
 
 /**
@@ -48,9 +79,16 @@ export function analysisEntry(analysis: ImageAnalysis): TranscriptEntry {
   };
 }
 
-/** What the buttons and the question field of a live page do. */
+/**
+ * What the buttons and the question field of a live page do. The session runs from
+ * Start until Stop or a failure that ends it (the transcription's, or a connection that
+ * cannot be made or was given up): it is then ended whole, capture included, and the
+ * failure is kept in `alert` until the user acts again.
+ */
 export function useLiveSession(parts: LiveSessionParts) {
   const [question, setQuestion] = useState("");
+  const [running, setRunning] = useState(false);
+  const [alert, setAlert] = useState<string | null>(null);
   const latest = useRef(parts);
   useEffect(() => {
     latest.current = parts;
@@ -70,20 +108,50 @@ export function useLiveSession(parts: LiveSessionParts) {
   );
 
   const start = useCallback(async () => {
+    setAlert(null);
+    setRunning(true);
     latest.current.conversation.connect();
     transcribing.current = true;
     await latest.current.startTranscription();
   }, []);
 
   const stop = useCallback(async () => {
+    setAlert(null);
+    setRunning(false);
     latest.current.conversation.disconnect();
     transcribing.current = false;
     await latest.current.stopTranscription();
   }, []);
 
-  const screenshot = useCallback(async () => {
-    const shot = await latest.current.takeScreenShot();
-    if (shot) latest.current.conversation.sendImageMessage(shot.data);
+  // A failure that ends the session is taken in while rendering; the effect below then
+  // ends the connection and the capture, so nothing is captured under "Start".
+  const [endings, setEndings] = useState(0);
+  const ending = sessionEnding(parts.socketError, parts.transcriptionFailure);
+  if (running && ending !== null) {
+    setRunning(false);
+    setAlert(ending);
+    setEndings((count) => count + 1);
+  }
+  useEffect(() => {
+    if (endings === 0) return;
+    latest.current.conversation.disconnect();
+    transcribing.current = false;
+    void latest.current.stopTranscription();
+  }, [endings]);
+
+  /** Resolves true when the screenshot was taken and sent; a failure is shown. */
+  const screenshot = useCallback(async (): Promise<boolean> => {
+    setAlert(null);
+    let shot: ScreenCapture;
+    try {
+      shot = await latest.current.takeScreenShot();
+    } catch (error) {
+      setAlert(`The screenshot failed: ${alertText(error, "unknown error")}`);
+      return false;
+    }
+    if (latest.current.conversation.sendImageMessage(shot.data)) return true;
+    setAlert("The screenshot could not be sent. Please try again.");
+    return false;
   }, []);
 
   const sendQuestion = useCallback(() => {
@@ -97,5 +165,14 @@ export function useLiveSession(parts: LiveSessionParts) {
     setQuestion("");
   }, [question]);
 
-  return { question, setQuestion, sendQuestion, start, stop, screenshot };
+  return {
+    question,
+    setQuestion,
+    sendQuestion,
+    running,
+    alert,
+    start,
+    stop,
+    screenshot,
+  };
 }

@@ -1,5 +1,7 @@
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { getPageSetting } from "@/config/pageSettings";
+import type { RefreshSession } from "@/hooks/api/tokenRenewal";
+import { useCognito } from "@/hooks/useCognito";
 import { useSessionStore } from "@/stores/session.store";
 import type { ServiceVocabulary } from "./aiSocket.types";
 import {
@@ -7,11 +9,16 @@ import {
   type LiveSocketEnvironment,
   type LiveSocketOptions,
 } from "./LiveSocketClient";
+import { renewedSocketToken } from "./socketToken";
 
-function pageEnvironment(vocabulary: ServiceVocabulary): LiveSocketEnvironment {
+function pageEnvironment(
+  vocabulary: ServiceVocabulary,
+  refresh: RefreshSession,
+): LiveSocketEnvironment {
   return {
     serviceUrl: () => getPageSetting(vocabulary.setting),
     idToken: () => useSessionStore.getState().session?.idToken,
+    renewIdToken: () => renewedSocketToken(refresh),
     createSocket: (address) => new WebSocket(address),
   };
 }
@@ -21,9 +28,15 @@ export function useLiveSocket(
   vocabulary: ServiceVocabulary,
   options: LiveSocketOptions,
 ) {
+  // Stable for the component's life, like the client made with it.
+  const { refreshSession } = useCognito();
   const [client] = useState(
     () =>
-      new LiveSocketClient(vocabulary, pageEnvironment(vocabulary), options),
+      new LiveSocketClient(
+        vocabulary,
+        pageEnvironment(vocabulary, refreshSession),
+        options,
+      ),
   );
   useEffect(() => {
     client.configure(options);

@@ -11,16 +11,15 @@ export interface ScreenCapture {
 export function useScreenshot() {
   const [shotHistory, setShotHistory] = useState<ScreenCapture[]>([]);
 
-  const takeScreenShot = useCallback(async (): Promise<
-    ScreenCapture | undefined
-  > => {
+  /** Resolves with the new capture; rejects with the core's failure, which is logged. */
+  const takeScreenShot = useCallback(async (): Promise<ScreenCapture> => {
     try {
       const shot = await invoke<ScreenCapture>("screenshot_all", {});
       setShotHistory((current) => [shot, ...current]);
       return shot;
     } catch (error) {
       console.error(error);
-      return undefined;
+      throw error;
     }
   }, []);
 

@@ -30,6 +30,7 @@ export function useTranscription(
     latestTranscription: t.latestTranscription,
     latestFinalTranscription: t.latestFinalTranscription,
     history: t.history,
+    transcriptionFailure: t.failure,
     updateHistory: t.updateHistory,
   };
 }

@@ -83,10 +83,14 @@ export function useTranscriptionCommands(
       channel.current = created;
       const args: Record<string, unknown> = { onEvent: created };
       if (deviceName !== undefined) args.deviceName = deviceName;
+      setState((current) => ({ ...current, failure: null }));
       try {
         await invoke(names.startCommand, args);
       } catch (error) {
         console.error(error);
+        // Only this start's failure: a later start may already be under way.
+        if (channel.current === created && mounted.current)
+          setState((current) => ({ ...current, failure: error }));
       }
     },
     [handle, names.startCommand],
@@ -136,6 +140,7 @@ export function useAudioCommands(options?: TranscriptionOptions) {
     latestTranscription: t.latestTranscription,
     latestFinalTranscription: t.latestFinalTranscription,
     history: t.history,
+    transcriptionFailure: t.failure,
     updateHistory: t.updateHistory,
   };
 }
@@ -155,6 +160,7 @@ export function useMicCommands(options?: TranscriptionOptions) {
     latestTranscription: t.latestTranscription,
     latestFinalTranscription: t.latestFinalTranscription,
     history: t.history,
+    transcriptionFailure: t.failure,
     updateHistory: t.updateHistory,
   };
 }

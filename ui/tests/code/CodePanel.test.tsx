@@ -4,6 +4,7 @@ import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { CodePanel } from "@/components/code/CodePanel";
 import { useCodePanelTab } from "@/hooks/code/useCodePanelTab";
+import { useCodeWork } from "@/hooks/code/useCodeWork";
 import { fetchLanguages, submitCode } from "@/hooks/code/judge0Client";
 import type { CodeMessage } from "@/hooks/live/aiSocket.types";
 import { useIntervieweeStore } from "@/stores/interviewee.store";
@@ -202,6 +203,145 @@ describe("CodePanel", () => {
     await act(async () => fail(new Error("Network Error")));
     expect(button("Execute")).toBeEnabled();
     expect(screen.getByTestId("stderr")).toHaveTextContent("only red");
+    expect(screen.getByRole("alert")).toHaveTextContent(
+      "The code could not be run: Network Error",
+    );
+
+    // The next run takes the alert away.
+    vi.mocked(submitCode).mockResolvedValueOnce({ stdout: "ok", stderr: null });
+    await user.click(button("Execute"));
+    expect(await screen.findByTestId("stdout")).toHaveTextContent("ok");
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  // Each row: the finished submission, then what the Execution view shows by test id.
+  it.each([
+    {
+      name: "a compile error",
+      result: {
+        stdout: "",
+        stderr: null,
+        compile_output: "main.c:1: error: expected ';'",
+        status: { id: 6, description: "Compilation Error" },
+      },
+      shows: {
+        status: "Compilation Error",
+        "compile-output": "expected ';'",
+      },
+    },
+    {
+      name: "a runtime error",
+      result: {
+        stdout: "partial\n",
+        stderr: "Traceback: boom",
+        status: { id: 11, description: "Runtime Error (NZEC)" },
+      },
+      shows: {
+        status: "Runtime Error (NZEC)",
+        stdout: "partial",
+        stderr: "Traceback: boom",
+      },
+    },
+    {
+      name: "a run stopped by the service",
+      result: {
+        stdout: "",
+        stderr: null,
+        message: "Time limit exceeded",
+        status: { id: 5, description: "Time Limit Exceeded" },
+      },
+      shows: {
+        status: "Time Limit Exceeded",
+        "service-message": "Time limit exceeded",
+      },
+    },
+    {
+      name: "a normal run that printed nothing",
+      result: {
+        stdout: "",
+        stderr: null,
+        status: { id: 3, description: "Accepted" },
+      },
+      shows: { status: "Accepted" },
+    },
+  ])(
+    "$name replaces the earlier output with what it says",
+    async ({ result, shows }) => {
+      const user = userEvent.setup();
+      vi.mocked(submitCode)
+        .mockResolvedValueOnce({ stdout: "earlier output", stderr: null })
+        .mockResolvedValueOnce(result);
+      renderPanel([message(1, "run()")]);
+      await screen.findByText("JavaScript (Node.js 18.15.0)");
+      await user.click(button("Execute"));
+      expect(await screen.findByTestId("stdout")).toHaveTextContent("earlier");
+      await user.click(button("Execute"));
+      await waitFor(() => expect(screen.getByTestId("status")).toBeVisible());
+      const shown = Object.fromEntries(
+        [...screen.getByTestId("execution-result").children].map((child) => [
+          child.getAttribute("data-testid"),
+          child.textContent,
+        ]),
+      );
+      expect(Object.keys(shown).sort()).toEqual(Object.keys(shows).sort());
+      for (const [id, text] of Object.entries(shows))
+        expect(shown[id]).toContain(text);
+    },
+  );
+
+  it("a result belongs to the entry that ran, even when new code arrives meanwhile", async () => {
+    const user = userEvent.setup();
+    let finish!: (result: { stdout: string; stderr: null }) => void;
+    vi.mocked(submitCode).mockImplementationOnce(
+      () => new Promise((resolve) => (finish = resolve)),
+    );
+    const { rerender } = renderPanel([message(1, "one()")]);
+    await screen.findByText("JavaScript (Node.js 18.15.0)");
+    await user.click(button("Execute"));
+    rerender([message(1, "one()"), message(2, "two()")]);
+    expect(await editor()).toHaveValue("two()");
+    await act(async () => finish({ stdout: "from one", stderr: null }));
+    // The newest entry did not run: its Execution view is empty.
+    expect(useCodePanelTab.getState().tab).toBe("execution");
+    expect(screen.queryByTestId("stdout")).toBeNull();
+    await user.click(button("Previous code"));
+    expect(await screen.findByTestId("stdout")).toHaveTextContent("from one");
+  });
+
+  it("edits and results kept by the page survive the panel going away (another tab)", async () => {
+    const user = userEvent.setup();
+    vi.mocked(submitCode).mockResolvedValueOnce({
+      stdout: "ran",
+      stderr: null,
+    });
+    const codes = [message(1, "one()"), message(2, "two()")];
+    function Page({ shown }: { shown: boolean }) {
+      const work = useCodeWork();
+      return shown ? <CodePanel codes={codes} work={work} /> : null;
+    }
+    const client = new QueryClient();
+    const page = (shown: boolean) => (
+      <QueryClientProvider client={client}>
+        <Page shown={shown} />
+      </QueryClientProvider>
+    );
+    const view = render(page(true));
+    await user.click(button("Previous code"));
+    await user.type(await editor(), "\nmine();");
+    await screen.findByText("JavaScript (Node.js 18.15.0)");
+    await user.click(button("Execute"));
+    expect(submitCode).toHaveBeenCalledWith(93, "one()\nmine();");
+    expect(await screen.findByTestId("stdout")).toHaveTextContent("ran");
+
+    view.rerender(page(false));
+    view.rerender(page(true));
+    // Back on the tab the newest is shown; the worked-on entry keeps its work.
+    act(() => useCodePanelTab.setState({ tab: "editor" }));
+    expect(await editor()).toHaveValue("two()");
+    await user.click(button("Previous code"));
+    expect(await editor()).toHaveValue("one()\nmine();");
+    act(() => useCodePanelTab.setState({ tab: "execution" }));
+    expect(await screen.findByTestId("stdout")).toHaveTextContent("ran");
   });
 
   it("without a fitting language Execute does nothing", async () => {

@@ -98,6 +98,20 @@ describe("decodeSubmission", () => {
     });
   });
 
+  it("decodes the compiler's output and the service's note too", () => {
+    const result = decodeSubmission({
+      stdout: null,
+      compile_output: "ZXJyb3I6IG5vIG1haW4=",
+      message: "S2lsbGVk",
+      status: { id: 6, description: "Compilation Error" },
+    });
+    expect(result).toMatchObject({
+      compile_output: "error: no main",
+      message: "Killed",
+      status: { id: 6, description: "Compilation Error" },
+    });
+  });
+
   it("counts a missing stdout as empty text and decodes a present stderr", () => {
     const result = decodeSubmission({ stdout: null, stderr: "Ym9vbQ==" });
     expect(result.stdout).toBe("");

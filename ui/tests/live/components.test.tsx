@@ -63,7 +63,7 @@ describe("device panels", () => {
 describe("SessionControlBar", () => {
   const bar = (props: Partial<Parameters<typeof SessionControlBar>[0]>) => (
     <SessionControlBar
-      onScreenShot={async () => undefined}
+      onScreenShot={async () => true}
       onStartSession={() => undefined}
       onStopSession={() => undefined}
       isSessionStart={false}
@@ -85,28 +85,51 @@ describe("SessionControlBar", () => {
     expect(onStopSession).toHaveBeenCalledTimes(1);
   });
 
-  it("goes loading, done, and back to idle 1,500 ms later, also when the shot failed", async () => {
-    vi.useFakeTimers();
-    let finish: () => void = () => undefined;
-    const onScreenShot = vi.fn(
-      () =>
-        new Promise<undefined>(
-          (resolve) => (finish = () => resolve(undefined)),
-        ),
-    );
-    render(bar({ onScreenShot, isSessionStart: true }));
-    const button = screen.getByRole("button", { name: "Take screenshot" });
-    fireEvent.click(button);
-    expect(screen.getByLabelText("Taking screenshot")).toBeInTheDocument();
-    expect(button).toBeDisabled();
-    fireEvent.click(button);
-    await act(async () => finish());
-    expect(screen.getByLabelText("Screenshot taken")).toBeInTheDocument();
-    act(() => vi.advanceTimersByTime(1499));
-    expect(button).toBeDisabled();
-    act(() => vi.advanceTimersByTime(1));
-    expect(button).toBeEnabled();
-    expect(onScreenShot).toHaveBeenCalledTimes(1);
+  // Each row: what the screenshot handler does, whether the check mark shows.
+  it.each([
+    ["resolves true (taken)", "resolve-true", true],
+    ["resolves false (failed, shown by the page)", "resolve-false", false],
+    ["rejects", "reject", false],
+  ] as const)(
+    "a screenshot that %s: loading, then the check mark for 1,500 ms only when taken",
+    async (_, outcome, taken) => {
+      vi.useFakeTimers();
+      let finish: () => void = () => undefined;
+      const onScreenShot = vi.fn(
+        () =>
+          new Promise<boolean>((resolve, reject) => {
+            finish = () =>
+              outcome === "reject"
+                ? reject(new Error("boom"))
+                : resolve(outcome === "resolve-true");
+          }),
+      );
+      render(bar({ onScreenShot, isSessionStart: true }));
+      const button = screen.getByRole("button", { name: "Take screenshot" });
+      fireEvent.click(button);
+      expect(screen.getByLabelText("Taking screenshot")).toBeInTheDocument();
+      expect(button).toBeDisabled();
+      fireEvent.click(button);
+      await act(async () => finish());
+      if (taken) {
+        expect(screen.getByLabelText("Screenshot taken")).toBeInTheDocument();
+        act(() => vi.advanceTimersByTime(1499));
+        expect(button).toBeDisabled();
+        act(() => vi.advanceTimersByTime(1));
+      } else {
+        expect(screen.queryByLabelText("Screenshot taken")).toBeNull();
+      }
+      expect(button).toBeEnabled();
+      expect(onScreenShot).toHaveBeenCalledTimes(1);
+    },
+  );
+
+  it("the screenshot button follows canScreenShot, not the session", () => {
+    render(bar({ isSessionStart: true, canScreenShot: false }));
+    expect(screen.getByRole("button", { name: "Stop" })).toBeInTheDocument();
+    expect(
+      screen.getByRole("button", { name: "Take screenshot" }),
+    ).toBeDisabled();
   });
 });
 

@@ -9,65 +9,29 @@ import {
   LiveSocketClient,
   type LiveSocketOptions,
 } from "@/hooks/live/LiveSocketClient";
+import { FakeSocket } from "../support/fakeSocket";
+import { makeJwt, nowSeconds } from "../support/jwtFixtures";
 
-const TOKEN = "eyJhbGciOi.SECRET-token.sig";
-
-/** A WebSocket the test drives: it records what is sent and fires events on demand. */
-class FakeSocket {
-  static made: FakeSocket[] = [];
-  readyState = 0;
-  sent: string[] = [];
-  closedWith: [number?, string?] | null = null;
-  throwOnSend = false;
-  onopen: ((event: Event) => void) | null = null;
-  onerror: ((event: Event) => void) | null = null;
-  onclose: ((event: CloseEvent) => void) | null = null;
-  onmessage: ((event: MessageEvent) => void) | null = null;
-
-  constructor(readonly url: string) {
-    FakeSocket.made.push(this);
-  }
-  send(data: string) {
-    if (this.throwOnSend) throw new Error("send failed");
-    this.sent.push(data);
-  }
-  close(code?: number, reason?: string) {
-    this.closedWith = [code, reason];
-    this.readyState = 3;
-  }
-  open() {
-    this.readyState = 1;
-    this.onopen?.(new Event("open"));
-  }
-  fail() {
-    this.onerror?.(new Event("error"));
-    this.lose(1006);
-  }
-  lose(code: number) {
-    this.readyState = 3;
-    this.onclose?.({ code, reason: "" } as CloseEvent);
-  }
-  receive(data: unknown) {
-    const text = typeof data === "string" ? data : JSON.stringify(data);
-    this.onmessage?.({ data: text } as MessageEvent);
-  }
-  frames(): Array<Record<string, unknown>> {
-    return this.sent.map((text) => JSON.parse(text));
-  }
-}
+const TOKEN = makeJwt({ exp: nowSeconds() + 3600, sub: "first" });
+const RENEWED = makeJwt({ exp: nowSeconds() + 7200, sub: "renewed" });
 
 const last = () => FakeSocket.made[FakeSocket.made.length - 1];
+
+/** The page's renewal as the client sees it: each call resolves with RENEWED. */
+const renewal = vi.fn(async () => RENEWED);
 
 function makeClient(
   vocabulary: ServiceVocabulary = INTERVIEW_VOCABULARY,
   options: Partial<LiveSocketOptions> = {},
-  token: string | null = TOKEN,
+  token: string | null | (() => string) = TOKEN,
 ) {
   return new LiveSocketClient(
     vocabulary,
     {
       serviceUrl: () => "https://ai.example.test:8443/base",
-      idToken: () => token ?? undefined,
+      idToken: () =>
+        (typeof token === "function" ? token() : token) ?? undefined,
+      renewIdToken: renewal,
       createSocket: (address) =>
         new FakeSocket(address) as unknown as WebSocket,
     },
@@ -85,6 +49,8 @@ function connected(vocabulary?: ServiceVocabulary, options = {}) {
 let logs: unknown[][];
 beforeEach(() => {
   FakeSocket.made = [];
+  renewal.mockReset();
+  renewal.mockImplementation(async () => RENEWED);
   logs = [];
   for (const level of ["log", "error"] as const)
     vi.spyOn(console, level).mockImplementation((...args) => {
@@ -93,7 +59,8 @@ beforeEach(() => {
 });
 afterEach(() => {
   // Nothing the client writes may carry the token or the address that holds it.
-  expect(JSON.stringify(logs)).not.toContain("SECRET");
+  for (const token of [TOKEN, RENEWED])
+    expect(JSON.stringify(logs)).not.toContain(token.split(".")[1]);
 });
 
 describe("address", () => {
@@ -115,7 +82,7 @@ describe("address", () => {
       ["token", "t=1"],
     ]);
     expect(socketAddress("http://h.test:80", "s", "js", "t")).toMatch(
-      /^ws:\/\/h\.test\/ws-v2\?/,
+      /^wss:\/\/h\.test\/ws-v2\?/,
     );
   });
 });
@@ -137,6 +104,7 @@ describe("connect", () => {
       {
         serviceUrl: () => "https://h.test",
         idToken: () => TOKEN,
+        renewIdToken: renewal,
         createSocket: (address) => {
           throw new SyntaxError(`The URL '${address}' is invalid`);
         },
@@ -556,5 +524,76 @@ describe("disconnect and reconnection", () => {
     expect(client.getState().isConnected).toBe(true);
     vi.advanceTimersByTime(10_000);
     expect(FakeSocket.made).toHaveLength(2);
+  });
+});
+
+describe("the id token at connect", () => {
+  const tokenOf = (socket: FakeSocket) =>
+    new URL(socket.url).searchParams.get("token");
+
+  it.each([
+    ["a token good for an hour", TOKEN, false],
+    ["an expired token", makeJwt({ exp: nowSeconds() - 60 }), true],
+    ["a token about to expire", makeJwt({ exp: nowSeconds() + 30 }), true],
+    ["a token that is not a JWT", "not-a-jwt", true],
+  ])("%s: renewed first = %s", async (_, token, renews) => {
+    const client = makeClient(INTERVIEW_VOCABULARY, {}, token);
+    client.connect();
+    expect(client.getState()).toMatchObject({
+      isConnecting: true,
+      error: null,
+    });
+    await vi.waitFor(() => expect(FakeSocket.made).toHaveLength(1));
+    expect(renewal).toHaveBeenCalledTimes(renews ? 1 : 0);
+    expect(tokenOf(last())).toBe(renews ? RENEWED : token);
+    // A second connect while renewing makes no second socket.
+    client.connect();
+    await Promise.resolve();
+    expect(FakeSocket.made).toHaveLength(1);
+  });
+
+  it("a failed renewal makes no socket and reports it; a later connect tries again", async () => {
+    const client = makeClient(INTERVIEW_VOCABULARY, {}, "expired");
+    renewal.mockRejectedValueOnce(new Error("provider down"));
+    client.connect();
+    await vi.waitFor(() =>
+      expect(client.getState()).toMatchObject({
+        error: "Failed to renew the sign-in",
+        isConnecting: false,
+      }),
+    );
+    expect(FakeSocket.made).toHaveLength(0);
+    client.connect();
+    await vi.waitFor(() => expect(FakeSocket.made).toHaveLength(1));
+  });
+
+  it("disconnect while renewing: the renewed token opens nothing", async () => {
+    let release!: (token: string) => void;
+    renewal.mockImplementationOnce(
+      () => new Promise<string>((resolve) => (release = resolve)),
+    );
+    const client = makeClient(INTERVIEW_VOCABULARY, {}, "expired");
+    client.connect();
+    client.disconnect();
+    release(RENEWED);
+    await Promise.resolve();
+    expect(FakeSocket.made).toHaveLength(0);
+    expect(client.getState().isConnecting).toBe(false);
+  });
+
+  it("a reconnection after the token expired renews it first", async () => {
+    vi.useFakeTimers();
+    let token = TOKEN;
+    const client = makeClient(INTERVIEW_VOCABULARY, {}, () => token);
+    client.connect();
+    last().open();
+    token = makeJwt({ exp: nowSeconds() - 1 });
+    last().lose(1011);
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(renewal).toHaveBeenCalledTimes(1);
+    expect(FakeSocket.made.map(tokenOf)).toEqual([TOKEN, RENEWED]);
+    last().open();
+    expect(client.getState()).toMatchObject({ isConnected: true, error: null });
+    vi.useRealTimers();
   });
 });

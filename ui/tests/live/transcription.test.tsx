@@ -157,6 +157,29 @@ describe("transcription hooks", () => {
     await act(() => result.current.stopAudioTranscription());
     expect(error).toHaveBeenCalledWith("No default output device");
     expect(error).toHaveBeenCalledWith("boom");
+    expect(result.current.transcriptionFailure).toBe(
+      "No default output device",
+    );
+  });
+
+  it("keeps the failure of a start or an error message until the next start", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    fakeShell.fail("start_audio_transcription", "No default output device");
+    const { result } = renderHook(() => useAudioCommands(), { wrapper });
+    const failure = () => result.current.transcriptionFailure;
+    await act(() => result.current.startAudioTranscription());
+    expect(failure()).toBe("No default output device");
+    fakeShell.answer("start_audio_transcription", null);
+    await act(() => result.current.startAudioTranscription());
+    expect(failure()).toBeNull();
+    push(
+      intrim("Hel"),
+      { event: "error", data: { message: "IO error: sound server gone" } },
+      intrim("lo"),
+    );
+    expect(failure()).toBe("IO error: sound server gone");
+    await act(() => result.current.startAudioTranscription());
+    expect(failure()).toBeNull();
   });
 
   it("after the page goes away its channel's messages are dropped", async () => {
@@ -213,11 +236,11 @@ describe("useScreenshot", () => {
 
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     fakeShell.fail("screenshot_all", "Failed to capture screen!");
-    let answer: unknown = "unset";
-    await act(async () => {
-      answer = await result.current.takeScreenShot();
-    });
-    expect(answer).toBeUndefined();
+    await act(() =>
+      expect(result.current.takeScreenShot()).rejects.toBe(
+        "Failed to capture screen!",
+      ),
+    );
     expect(result.current.shotHistory).toHaveLength(2);
   });
 });

@@ -128,8 +128,12 @@ class FakeStore {
 
 class FakeChannel<T> {
   onmessage: (message: T) => void;
+  closed = false;
   constructor(onmessage?: (message: T) => void) {
     this.onmessage = onmessage ?? (() => undefined);
+  }
+  close() {
+    this.closed = true;
   }
   toJSON() {
     return { __tavikChannel: 0 };

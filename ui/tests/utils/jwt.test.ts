@@ -17,6 +17,15 @@ describe("isJwtExpired", () => {
     expect(isJwtExpired(makeJwt({ exp: EXP }))).toBe(expired);
   });
 
+  it.each([
+    ["61 s before exp", EXP * 1000 - 61_000, false],
+    ["60 s before exp", EXP * 1000 - 60_000, false],
+    ["59 s before exp", EXP * 1000 - 59_000, true],
+  ])("with a 60 s margin, %s", (_, now, expired) => {
+    vi.useFakeTimers({ now });
+    expect(isJwtExpired(makeJwt({ exp: EXP }), 60)).toBe(expired);
+  });
+
   it("reads payloads whose base64url text holds '-' and '_'", () => {
     vi.useFakeTimers({ now: EXP * 1000 });
     // "?>" and "~~~" encode to base64 '/' and '+', which base64url writes '_' and '-'.

@@ -11,7 +11,7 @@ describe("getPageSetting", () => {
     fakeShell.settings = {
       USER_POOL_ID: "eu-west-1_AbC123",
       ACCOUNT_API_URL: "https://account.example.com",
-      INTERVIEW_SERVICE_URL: "http://127.0.0.1:8123",
+      INTERVIEW_SERVICE_URL: "https://127.0.0.1:8123",
       SUPPORT_EMAIL: "help@example.com",
       CODE_EXECUTION_KEY: "k3y",
     };
@@ -20,7 +20,7 @@ describe("getPageSetting", () => {
       "https://account.example.com",
     );
     expect(getPageSetting("INTERVIEW_SERVICE_URL")).toBe(
-      "http://127.0.0.1:8123",
+      "https://127.0.0.1:8123",
     );
     expect(getPageSetting("SUPPORT_EMAIL")).toBe("help@example.com");
   });
@@ -32,6 +32,17 @@ describe("getPageSetting", () => {
       "MAIN_API_URL",
       "ftp://files.example.com",
       "The setting MAIN_API_URL must be an http(s) address",
+    ],
+    // The AI services get the id token in their socket address: never over plain ws.
+    [
+      "INTERVIEW_SERVICE_URL",
+      "http://127.0.0.1:8123",
+      "The setting INTERVIEW_SERVICE_URL must be an https address",
+    ],
+    [
+      "HELP_SERVICE_URL",
+      "http://help.example.com",
+      "The setting HELP_SERVICE_URL must be an https address",
     ],
     [
       "USER_POOL_ID",

@@ -5,6 +5,7 @@ import {
   MicDevicePanel,
 } from "@/components/live/DevicePanel";
 import { LiveSessionPage } from "@/components/live/LiveSessionPage";
+import { useCodeWork } from "@/hooks/code/useCodeWork";
 import { analysisEntry, forwardFinal } from "@/hooks/live/useLiveSession";
 import { useTranscription } from "@/hooks/live/useTranscription";
 import { useWsInterviewee } from "@/hooks/live/useWsInterviewee";
@@ -31,12 +32,15 @@ function LiveInterviewPage() {
     interviewee?.interviewtype === "live" ? "live" : "phone",
     { onFinal: (message) => forwardFinal(socket, message) },
   );
+  // Edits and results outlive the Code tab's panel.
+  const codeWork = useCodeWork();
 
   return (
     <LiveSessionPage
       socket={socket}
       startTranscription={() => transcription.startTranscription()}
       stopTranscription={transcription.stopTranscription}
+      transcriptionFailure={transcription.transcriptionFailure}
       updateHistory={transcription.updateHistory}
       devicePanel={
         transcription.source === "audio" ? (
@@ -47,7 +51,7 @@ function LiveInterviewPage() {
       }
       history={transcription.history}
       latestTranscription={transcription.latestTranscription}
-      codePanel={<CodePanel codes={socket.codeMessages} />}
+      codePanel={<CodePanel codes={socket.codeMessages} work={codeWork} />}
     />
   );
 }
