@@ -6,6 +6,8 @@
 namespace tavik::shell {
 
 Result<BridgeRequest> decode_bridge_request(std::string_view text) {
+  if (text.size() > kMaxBridgeRequestBytes)
+    return make_error("invalid request: larger than " + std::to_string(kMaxBridgeRequestBytes >> 20) + " MiB");
   auto read = read_json(text);
   if (!read) {
     // Nesting beyond the limit is named as such; any other fault is plain "not JSON".
