@@ -486,11 +486,14 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView* view, WebKitPolicyDecis
     webkit_policy_decision_use(decision);
     return TRUE;
   }
-  // A file the page saves (a link to a blob: or data: address it made) is downloaded,
-  // never shown in place of the page.
+  // A file the page saves (a link it made to a blob: of its own, clicked by the user) is
+  // downloaded, never shown in place of the page. WebKit does not say here which frame
+  // asked, so a frame must fail one of these: a sandboxed frame's blobs are of no
+  // origin, and a frame that loads or sends the window somewhere on its own has no click.
   const char* page = webkit_web_view_get_uri(view);
-  if (verdict == NavigationVerdict::Refuse && is_page_download_address(address) && page != nullptr &&
-      is_app_origin(page)) {
+  if (verdict == NavigationVerdict::Refuse && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      is_page_download_address(address) && webkit_navigation_action_is_user_gesture(action) &&
+      page != nullptr && is_app_origin(page)) {
     webkit_policy_decision_download(decision);
     return TRUE;
   }
