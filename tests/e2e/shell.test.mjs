@@ -79,6 +79,10 @@ describe("shell", { skip }, () => {
     });
     assert.deepEqual(await session.invoke("plugin:window|title", { label: "main" }), { ok: "Shell Test" });
     assert.deepEqual(await session.invoke("drop_answer"), { error: "the command ended without an answer" });
+    // A request over the size limit is refused before the core reads it.
+    const oversized = await session.executeAsyncScript(`const done = arguments[0];
+      window.__TAVIK_INTERNALS__.invoke("echo", { text: "x".repeat(2 << 20) }).then(done, (e) => done("error: " + e));`);
+    assert.equal(oversized, "error: invalid request: larger than 1 MiB");
   });
 
   test("channel messages sent from a worker thread arrive in order", async () => {

@@ -28,6 +28,10 @@ struct BridgeRequest {
 // milliseconds on the main thread.
 inline constexpr std::size_t kMaxBridgeRequestBytes = std::size_t{1} << 20;
 
+// An error once a request holds more than kMaxBridgeRequestBytes bytes (or, for a script
+// string, UTF-16 units: each takes at least one byte).
+Result<void> check_request_size(std::size_t size);
+
 Result<BridgeRequest> decode_bridge_request(std::string_view text);
 
 std::string encode_resolved(const Json& value);

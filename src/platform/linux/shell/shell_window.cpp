@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <optional>
 #include <random>
 
 #include "platform/linux/shell/bridge.h"
@@ -48,6 +49,15 @@ GObjectPtr<GdkPixbuf> icon_pixbuf(const context::Icon& icon) {
       static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
   g_bytes_unref(bytes);
   return pixbuf;
+}
+
+// A script string's length in UTF-16 units, read without copying the string out.
+std::optional<std::size_t> script_string_length(JSCValue* value) {
+  auto length_of = adopt_gobject(jsc_context_evaluate(jsc_value_get_context(value), "(s) => s.length", -1));
+  if (!length_of || !jsc_value_is_function(length_of.get())) return std::nullopt;
+  auto length = adopt_gobject(jsc_value_function_call(length_of.get(), JSC_TYPE_VALUE, value, G_TYPE_NONE));
+  if (!length || !jsc_value_is_number(length.get())) return std::nullopt;
+  return static_cast<std::size_t>(jsc_value_to_double(length.get()));
 }
 
 void add_user_script(WebKitUserContentManager* content, const std::string& source) {
@@ -438,6 +448,12 @@ gboolean GtkShellWindow::on_script_message(WebKitUserContentManager*, JSCValue* 
   const char* uri = webkit_web_view_get_uri(w->web_view_.get());
   if (uri == nullptr || !is_app_origin(uri) || !jsc_value_is_string(value)) {
     responder->reject(std::string(kNotFromAppText));
+    return TRUE;
+  }
+  // An oversized request is refused before it is even copied out of the script engine.
+  const auto length = script_string_length(value);
+  if (auto fits = check_request_size(length.value_or(0)); !fits) {
+    responder->reject(fits.error());
     return TRUE;
   }
   std::unique_ptr<char, GFreeDeleter> text(jsc_value_to_string(value));
