@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
@@ -20,11 +20,12 @@ const outDir = process.env.TAVIK_E2E_OUT ?? path.join(os.tmpdir(), "tavik-e2e");
 describe("shell", { skip }, () => {
   let driver;
   let session;
+  let home;
   let downloads;
 
   before(async () => {
     mkdirSync(outDir, { recursive: true });
-    const home = mkdtempSync(path.join(os.tmpdir(), "tavik-shell-e2e-"));
+    home = mkdtempSync(path.join(os.tmpdir(), "tavik-shell-e2e-"));
     downloads = path.join(home, "Downloads");
     driver = await startDriver({
       env: {
@@ -43,6 +44,7 @@ describe("shell", { skip }, () => {
   after(async () => {
     if (session) await session.delete().catch(() => {});
     if (driver) await driver.stop();
+    if (home) rmSync(home, { recursive: true, force: true });
   });
 
   test("the bootstrap describes the window and carries the page globals", async () => {
