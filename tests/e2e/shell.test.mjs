@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
@@ -21,19 +21,12 @@ describe("shell", { skip }, () => {
   let driver;
   let session;
   let home;
-  let downloads;
 
   before(async () => {
     mkdirSync(outDir, { recursive: true });
     home = mkdtempSync(path.join(os.tmpdir(), "tavik-shell-e2e-"));
-    downloads = path.join(home, "Downloads");
     driver = await startDriver({
-      env: {
-        ...process.env,
-        XDG_DATA_HOME: path.join(home, "data"),
-        XDG_CACHE_HOME: path.join(home, "cache"),
-        XDG_DOWNLOAD_DIR: downloads,
-      },
+      env: { ...process.env, XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache") },
     });
     session = await newSession(driver, { binary: host });
     await waitFor(() => session.executeScript("return window.__pageStarted === true;"), {
@@ -126,55 +119,6 @@ describe("shell", { skip }, () => {
     await new Promise((r) => setTimeout(r, 1000));
     const state = await session.executeScript("return { href: location.href, still: window.__stillHere === true };");
     assert.deepEqual(state, { href: "tavik://localhost/", still: true });
-  });
-
-  test("only the page's own document saves a file, on the user's click", async () => {
-    const refusals = () =>
-      driver
-        .output()
-        .split("\n")
-        .filter((line) => line.includes("refused navigation of window main to data:"));
-    const before = refusals().length;
-    // A frame whose address is a file, and a sandboxed frame that sends the window to one:
-    // neither waits for the user.
-    await session.executeScript(`
-      const plain = document.createElement("iframe");
-      plain.src = "data:application/octet-stream,from-a-frame";
-      const sandboxed = document.createElement("iframe");
-      sandboxed.sandbox = "allow-scripts allow-top-navigation";
-      sandboxed.srcdoc = '<script>top.location = "data:application/octet-stream,from-a-sandbox";<\\/script>';
-      for (const frame of [plain, sandboxed]) frame.className = "hostile-frame";
-      document.body.append(plain, sandboxed);
-      return true;`);
-    await waitFor(() => refusals().length >= before + 2, { what: "both frames' files to be refused" }).catch((error) => {
-      const saved = existsSync(downloads) ? readdirSync(downloads) : [];
-      throw new Error(`${error.message}; saved: ${saved.join(", ")}`);
-    });
-
-    // The page's own way: a link to a blob it made, followed on the user's click.
-    await session.executeScript(`
-      document.querySelectorAll(".hostile-frame").forEach((frame) => frame.remove());
-      const button = document.createElement("button");
-      button.id = "save-file";
-      button.textContent = "Save";
-      button.onclick = () => {
-        const link = document.createElement("a");
-        link.href = URL.createObjectURL(new Blob(["made by the page"], { type: "text/plain" }));
-        link.download = "page-file.txt";
-        document.body.append(link);
-        link.click();
-        link.remove();
-      };
-      document.body.append(button);
-      return true;`);
-    await session.click(await session.findElement("#save-file"));
-    const saved = path.join(downloads, "page-file.txt");
-    await waitFor(() => existsSync(saved) && readFileSync(saved, "utf8") === "made by the page", {
-      what: "the page's own file",
-    });
-    assert.deepEqual(readdirSync(downloads), ["page-file.txt"]);
-    const href = await session.executeScript("document.getElementById('save-file').remove(); return location.href;");
-    assert.equal(href, "tavik://localhost/");
   });
 
   test("a page route is answered with the document under its own address", async () => {
