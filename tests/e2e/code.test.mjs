@@ -1,7 +1,8 @@
 // The code panel inside the real program (run under scripts/with-test-env.sh): Monaco
 // loads from the program's embedded assets with nothing fetched from elsewhere, the copy
 // button reaches the clipboard (the page's origin is a secure one), and Download saves
-// the code into the user's download folder without overwriting an earlier file.
+// the code into the user's download folder without overwriting an earlier file, while
+// frames inside the page save nothing.
 // TAVIK_BINARY names the program; ctest passes it.
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -171,6 +172,26 @@ describe('the code panel in the program', { skip }, () => {
          navigator.clipboard.readText().then(done, (e) => done('failed: ' + e));`,
       );
       assert.equal(copied, 'print("saved")');
+
+      // A frame whose address is a file, and a sandboxed frame that sends the window to
+      // one: neither is the page's own document, and neither waits for the user.
+      const refusals = () =>
+        driver
+          .output()
+          .split('\n')
+          .filter((line) => /refused navigation of window \S+ to data:/.test(line));
+      const before = refusals().length;
+      await session.executeScript(`
+        const plain = document.createElement('iframe');
+        plain.src = 'data:application/octet-stream,from-a-frame';
+        const sandboxed = document.createElement('iframe');
+        sandboxed.sandbox = 'allow-scripts allow-top-navigation';
+        sandboxed.srcdoc = '<script>top.location = "data:application/octet-stream,from-a-sandbox";<\\/script>';
+        for (const frame of [plain, sandboxed]) frame.className = 'e2e-frame';
+        document.body.append(plain, sandboxed);
+        return true;`);
+      await webdriver.waitFor(() => refusals().length >= before + 2, { what: "both frames' files to be refused" });
+      await session.executeScript(`document.querySelectorAll('.e2e-frame').forEach((f) => f.remove()); return true;`);
 
       const folder = join(downloads, 'Downloads');
       await clickButton('Download');

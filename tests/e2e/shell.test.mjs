@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
@@ -20,10 +20,11 @@ const outDir = process.env.TAVIK_E2E_OUT ?? path.join(os.tmpdir(), "tavik-e2e");
 describe("shell", { skip }, () => {
   let driver;
   let session;
+  let home;
 
   before(async () => {
     mkdirSync(outDir, { recursive: true });
-    const home = mkdtempSync(path.join(os.tmpdir(), "tavik-shell-e2e-"));
+    home = mkdtempSync(path.join(os.tmpdir(), "tavik-shell-e2e-"));
     driver = await startDriver({
       env: { ...process.env, XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache") },
     });
@@ -36,6 +37,7 @@ describe("shell", { skip }, () => {
   after(async () => {
     if (session) await session.delete().catch(() => {});
     if (driver) await driver.stop();
+    if (home) rmSync(home, { recursive: true, force: true });
   });
 
   test("the bootstrap describes the window and carries the page globals", async () => {
@@ -72,6 +74,10 @@ describe("shell", { skip }, () => {
     });
     assert.deepEqual(await session.invoke("plugin:window|title", { label: "main" }), { ok: "Shell Test" });
     assert.deepEqual(await session.invoke("drop_answer"), { error: "the command ended without an answer" });
+    // A request over the size limit is refused before the core reads it.
+    const oversized = await session.executeAsyncScript(`const done = arguments[0];
+      window.__TAVIK_INTERNALS__.invoke("echo", { text: "x".repeat(2 << 20) }).then(done, (e) => done("error: " + e));`);
+    assert.equal(oversized, "error: invalid request: larger than 1 MiB");
   });
 
   test("channel messages sent from a worker thread arrive in order", async () => {

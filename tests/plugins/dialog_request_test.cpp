@@ -47,12 +47,20 @@ TEST(DialogRequest, ArgumentErrors) {
       {Json{{"message", "m"}, {"okLabel", false}},
        "invalid args `okLabel` for command `ask`: invalid type: boolean `false`, expected a string"},
       {platform::Bytes{0}, "invalid args for command `ask`: expected a JSON object of arguments, found raw bytes"},
+      // Texts the window would take seconds to lay out.
+      {Json{{"message", std::string(2049, 'm')}}, "invalid args `message` for command `ask`: longer than 2048 bytes"},
+      {Json{{"message", "m"}, {"title", std::string(257, 't')}},
+       "invalid args `title` for command `ask`: longer than 256 bytes"},
+      {Json{{"message", "m"}, {"cancelLabel", std::string(257, 'c')}},
+       "invalid args `cancelLabel` for command `ask`: longer than 256 bytes"},
   };
   for (const auto& [args, error] : cases) {
     auto spec = parse_dialog_request("ask", request_with(args), "");
     ASSERT_FALSE(spec);
     EXPECT_EQ(spec.error(), error);
   }
+  const Json longest = {{"message", std::string(2048, 'm')}, {"title", std::string(256, 't')}};
+  EXPECT_TRUE(parse_dialog_request("ask", request_with(longest), ""));
 }
 
 }  // namespace

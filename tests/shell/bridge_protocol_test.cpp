@@ -27,8 +27,21 @@ TEST(BridgeRequest, DecodesARawBytesPayload) {
   EXPECT_EQ(std::get<platform::Bytes>(request->args), (platform::Bytes{0, 1, 2, 255}));
 }
 
+// A well-formed request padded with spaces to exactly `size` bytes.
+std::string request_of_size(std::size_t size) {
+  std::string text = R"({"cmd":"plugin:path|normalize","args":{"path":"a"}})";
+  text.resize(size, ' ');
+  return text;
+}
+
+TEST(BridgeRequest, AcceptsARequestOfTheSizeLimit) {
+  const auto request = decode_bridge_request(request_of_size(kMaxBridgeRequestBytes));
+  ASSERT_TRUE(request.ok()) << request.error();
+  EXPECT_EQ(request->cmd, "plugin:path|normalize");
+}
+
 TEST(BridgeRequest, RejectsMalformedMessagesWithAClearText) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::pair<std::string, std::string> cases[] = {
       {"not json", "invalid request: not JSON"},
       {"[1,2]", "invalid request: not an object"},
       {R"({"args":{}})", "invalid request: missing command name"},
@@ -39,11 +52,14 @@ TEST(BridgeRequest, RejectsMalformedMessagesWithAClearText) {
       {R"({"cmd":"x","bytes":"***"})", "invalid request: bytes must be base64 text"},
       {R"({"cmd":"x","bytes":5})", "invalid request: bytes must be base64 text"},
       {R"({"cmd":"x","bytes":"AA==","args":{}})", "invalid request: both args and bytes"},
+      // Refused before decoding, whatever it holds.
+      {request_of_size(kMaxBridgeRequestBytes + 1), "invalid request: larger than 1 MiB"},
+      {R"({"cmd":")" + std::string(32 << 20, 'x') + R"("})", "invalid request: larger than 1 MiB"},
   };
   for (const auto& [text, error] : cases) {
     auto request = decode_bridge_request(text);
-    ASSERT_FALSE(request.ok()) << text;
-    EXPECT_EQ(request.error(), error) << text;
+    ASSERT_FALSE(request.ok()) << text.substr(0, 80);
+    EXPECT_EQ(request.error(), error) << text.substr(0, 80);
   }
   const auto nested = decode_bridge_request(R"({"cmd":"plugin:store|set","args":{"value":)" +
                                             std::string(100'000, '[') + std::string(100'000, ']') + "}}");

@@ -14,10 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PageDownloads, OnlyBlobsOfOurOriginAndDataAddresses) {
-  for (const char* uri : {"blob:tavik://localhost/5b1c-77", "data:text/plain,hi"})
-    EXPECT_TRUE(is_page_download_address(uri)) << uri;
-  for (const char* uri : {"blob:https://example.test/5b1c", "blob:tavik://localhost:80/x",
+TEST(PageDownloads, OnlyBlobsOfOurOrigin) {
+  EXPECT_TRUE(is_page_download_address("blob:tavik://localhost/5b1c-77"));
+  // A data: address names no origin: any frame, sandboxed or not, can make one.
+  for (const char* uri : {"data:text/plain,hi", "data:application/octet-stream,X", "blob:null/5b1c",
+                          "blob:https://example.test/5b1c", "blob:tavik://localhost:80/x",
                           "blob:tavik://evil/x", "tavik://localhost/file.txt",
                           "https://example.test/file.txt", "file:///etc/passwd", ""})
     EXPECT_FALSE(is_page_download_address(uri)) << uri;
@@ -35,6 +36,8 @@ TEST(PageDownloads, NamesStayInsideTheFolder) {
       {"", "download"},
       {std::string("tab\tand\nnl\x7f.txt"), "tabandnl.txt"},
       {"ünïcode ✓.txt", "ünïcode ✓.txt"},
+      // Nothing is left once a long run of stray continuation bytes is cut at a character.
+      {"\x01\x7f\x7f" + std::string(250, '\xB0'), "download"},
   };
   for (const auto& [suggested, expected] : cases)
     EXPECT_EQ(safe_download_name(suggested), expected) << suggested;

@@ -21,6 +21,7 @@
 #include "platform/linux/secret/key_file.h"
 #include "platform/store/store_name.h"
 #include "platform/store/store_registry.h"
+#include "silent_secret_service.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -231,6 +232,47 @@ TEST(SecretServiceKey, FallsBackToAPrivateKeyFileWhenNoSecretServiceAnswers) {
   auto second = run({TAVIK_KEY_PROBE, store_dir.string()}, no_bus);
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(second.out, first.out);
+}
+
+// A keyring that never answers (one waiting on a password prompt nobody answers) holds
+// each call only as long as the wait; then the key file serves, as when there is no
+// Secret Service at all, and the reason goes to standard error.
+TEST(SecretServiceKey, FallsBackToTheKeyFileWhenTheKeyringNeverAnswers) {
+  if (::access("/usr/bin/dbus-daemon", X_OK) != 0) GTEST_SKIP() << "dbus-daemon is not installed";
+  struct Case {
+    const char* what;
+    bool returning_user;  // a key file from an earlier run is there
+  };
+  for (const Case& row : {Case{"first run", false}, Case{"returning user", true}}) {
+    SCOPED_TRACE(row.what);
+    TempDir temp;
+    testing::PrivateBus bus(temp.path());
+    ASSERT_FALSE(bus.address().empty()) << "the private bus did not start";
+    testing::SilentSecretService keyring(bus.address());
+    ASSERT_TRUE(keyring.owns_name());
+
+    const auto store_dir = temp.path() / "share" / "com.tavik.desktop";
+    const auto key_file = store_dir / std::string(store::kKeyFileName);
+    std::optional<std::string> earlier;
+    if (row.returning_user) {
+      earlier = generate_key().value();
+      std::filesystem::create_directories(store_dir);
+      store::testing::write_bytes(key_file, key_to_text(*earlier));
+    }
+
+    auto probe = run({TAVIK_KEY_PROBE, store_dir.string(), "300"}, {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    EXPECT_GT(keyring.calls_dropped(), 0) << "the probe never asked the keyring";
+    EXPECT_NE(probe.err.find("Secret Service not reachable (no answer within 300 ms)"), std::string::npos)
+        << probe.err;
+    const auto key = read_key_file(key_file);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(store::testing::file_mode(key_file), 0600u);
+    EXPECT_EQ(probe.out, fingerprint(*key));
+    if (earlier) {
+      EXPECT_EQ(*key, *earlier);
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <libsecret/secret.h>
 #include <openssl/crypto.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/linux/secret/key_vault.h"
 
@@ -35,31 +38,82 @@ std::string describe(const GError* error) {
   return error != nullptr && error->message != nullptr ? error->message : "unknown Secret Service error";
 }
 
+// Cancels one call's cancellable when the wait runs out before the call returns.
+class CallDeadline {
+ public:
+  explicit CallDeadline(std::chrono::milliseconds wait)
+      : cancellable_(g_cancellable_new()), watch_([this, wait] {
+          std::unique_lock lock(mutex_);
+          if (!returned_changed_.wait_for(lock, wait, [this] { return returned_; }))
+            g_cancellable_cancel(cancellable_);
+        }) {}
+  ~CallDeadline() {
+    {
+      std::lock_guard lock(mutex_);
+      returned_ = true;
+    }
+    returned_changed_.notify_one();
+    watch_.join();
+    g_object_unref(cancellable_);
+  }
+  CallDeadline(const CallDeadline&) = delete;
+  CallDeadline& operator=(const CallDeadline&) = delete;
+
+  GCancellable* cancellable() const { return cancellable_; }
+  bool passed() const { return g_cancellable_is_cancelled(cancellable_) != FALSE; }
+
+ private:
+  GCancellable* cancellable_;
+  std::mutex mutex_;
+  std::condition_variable returned_changed_;
+  bool returned_ = false;
+  std::thread watch_;  // last: it uses the members above
+};
+
+std::string wait_text(std::chrono::milliseconds wait) {
+  if (wait.count() % 1000 == 0) return std::to_string(wait.count() / 1000) + " s";
+  return std::to_string(wait.count()) + " ms";
+}
+
 class SecretServiceVault final : public KeyVault {
  public:
+  explicit SecretServiceVault(std::chrono::milliseconds wait) : wait_(wait) {}
+
   Result<std::optional<std::string>> lookup() override {
     GError* raw_error = nullptr;
-    PasswordPtr password(
-        secret_password_lookup_sync(&store_key_schema(), nullptr, &raw_error, "purpose", kPurpose, nullptr));
+    CallDeadline deadline(wait_);
+    PasswordPtr password(secret_password_lookup_sync(&store_key_schema(), deadline.cancellable(), &raw_error,
+                                                     "purpose", kPurpose, nullptr));
     ErrorPtr error(raw_error);
-    if (error) return make_error(describe(error.get()));
+    if (error) return make_error(failure_text(deadline, error.get()));
     if (!password) return std::optional<std::string>{};
     return std::optional<std::string>(std::string(password.get()));
   }
 
   Result<void> store(const std::string& key_text) override {
     GError* raw_error = nullptr;
+    CallDeadline deadline(wait_);
     const gboolean stored =
         secret_password_store_sync(&store_key_schema(), SECRET_COLLECTION_DEFAULT, "Tavik store key",
-                                   key_text.c_str(), nullptr, &raw_error, "purpose", kPurpose, nullptr);
+                                   key_text.c_str(), deadline.cancellable(), &raw_error, "purpose", kPurpose, nullptr);
     ErrorPtr error(raw_error);
-    if (!stored) return make_error(error ? describe(error.get()) : "the Secret Service refused the key");
+    if (!stored) return make_error(error ? failure_text(deadline, error.get()) : "the Secret Service refused the key");
     return {};
   }
+
+ private:
+  std::string failure_text(const CallDeadline& deadline, const GError* error) const {
+    if (deadline.passed()) return "no answer within " + wait_text(wait_);
+    return describe(error);
+  }
+
+  std::chrono::milliseconds wait_;
 };
 
 }  // namespace
 
-std::unique_ptr<KeyVault> make_secret_service_vault() { return std::make_unique<SecretServiceVault>(); }
+std::unique_ptr<KeyVault> make_secret_service_vault(std::chrono::milliseconds wait) {
+  return std::make_unique<SecretServiceVault>(wait);
+}
 
 }  // namespace tavik::secret

@@ -5,7 +5,14 @@
 
 namespace tavik::shell {
 
+Result<void> check_request_size(std::size_t size) {
+  if (size > kMaxBridgeRequestBytes)
+    return make_error("invalid request: larger than " + std::to_string(kMaxBridgeRequestBytes >> 20) + " MiB");
+  return {};
+}
+
 Result<BridgeRequest> decode_bridge_request(std::string_view text) {
+  if (auto fits = check_request_size(text.size()); !fits) return make_error(fits.error());
   auto read = read_json(text);
   if (!read) {
     // Nesting beyond the limit is named as such; any other fault is plain "not JSON".

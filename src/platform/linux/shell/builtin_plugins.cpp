@@ -97,7 +97,12 @@ void BuiltinPlugins::handle(std::string_view plugin, std::string_view command,
   if (plugin == "webview") return webview(command, request, shell);
   if (plugin == "app") return app(command, request, shell);
   if (plugin == "event") return event(command, request);
-  if (plugin == "path") return path(command, request);
+  if (plugin == "path") {
+    // Path arithmetic over a page-sized string takes long enough to stall the window.
+    return shell->spawn([command = std::string(command), request = std::move(request)]() mutable {
+      path(command, request);
+    });
+  }
   if (plugin == "resources" && command == "close") return request.responder->resolve(nullptr);
   unavailable(request, plugin, command);
 }

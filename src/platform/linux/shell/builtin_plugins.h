@@ -29,7 +29,7 @@ class BuiltinPlugins {
   void app(std::string_view command, platform::CommandRequest& request,
            const std::shared_ptr<platform::ShellHandle>& shell);
   void event(std::string_view command, platform::CommandRequest& request);
-  void path(std::string_view command, platform::CommandRequest& request);
+  static void path(std::string_view command, platform::CommandRequest& request);
 
   std::string shell_version_;
   std::atomic<std::uint64_t> next_listener_id_{1};

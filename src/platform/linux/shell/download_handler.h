@@ -1,7 +1,7 @@
 #pragma once
-// Saves the files that the page itself downloads (blob: or data: addresses made by our
-// own pages) into the user's download folder, under a free, safe name. Every other
-// download is cancelled.
+// Saves the files that the page itself downloads (blob: addresses made by our own
+// pages) into the user's download folder, under a free, safe name. Every other download
+// is cancelled.
 
 #include <webkit2/webkit2.h>
 

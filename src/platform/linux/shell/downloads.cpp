@@ -35,7 +35,6 @@ std::string cut_utf8(std::string text, std::size_t limit) {
 }  // namespace
 
 bool is_page_download_address(std::string_view uri) {
-  if (uri.starts_with("data:")) return true;
   constexpr std::string_view kBlob = "blob:";
   return uri.starts_with(kBlob) && is_app_origin(uri.substr(kBlob.size()));
 }
@@ -49,16 +48,18 @@ std::string safe_download_name(std::string_view suggested) {
     else if (byte >= 0x20 && byte != 0x7F)
       name += c;
   }
+  if (name.size() > kMaxNameBytes) {
+    // Keep a short extension when cutting a long name.
+    const auto dot = name.rfind('.');
+    const bool short_ext = dot != std::string::npos && name.size() - dot <= 16;
+    const std::string ext = short_ext ? name.substr(dot) : std::string();
+    name = cut_utf8(name.substr(0, short_ext ? dot : name.size()), kMaxNameBytes - ext.size()) + ext;
+  }
+  // Trimmed after the cut, which may leave nothing (a name of stray continuation bytes).
   const auto first = name.find_first_not_of(". ");
   name = first == std::string::npos ? std::string() : name.substr(first);
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  if (name.empty()) return "download";
-  if (name.size() <= kMaxNameBytes) return name;
-  // Keep a short extension when cutting a long name.
-  const auto dot = name.rfind('.');
-  const bool short_ext = dot != std::string::npos && name.size() - dot <= 16;
-  const std::string ext = short_ext ? name.substr(dot) : std::string();
-  return cut_utf8(name.substr(0, short_ext ? dot : name.size()), kMaxNameBytes - ext.size()) + ext;
+  return name.empty() ? "download" : name;
 }
 
 Result<std::filesystem::path> download_dir_for(const EnvLookup& env, const char* configured) {

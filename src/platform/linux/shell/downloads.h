@@ -1,7 +1,7 @@
 #pragma once
-// Downloads that the page itself starts (a generated file saved through a blob: or data:
-// address of our own origin): which ones are accepted, and where they land. Nothing here
-// touches GTK; download_handler.cpp wires it to WebKit.
+// Downloads that the page itself starts (a generated file saved through a blob: address
+// of our own origin): which ones are accepted, and where they land. Nothing here touches
+// GTK; download_handler.cpp wires it to WebKit.
 
 #include <filesystem>
 #include <string>
@@ -13,7 +13,7 @@
 namespace tavik::shell {
 
 // True for the addresses the page makes for its own files: blob:tavik://localhost/...
-// and data: (whose page is checked by the caller).
+// A data: address names no origin, so any frame could make one: never.
 bool is_page_download_address(std::string_view uri);
 
 // A file name that stays in the folder it is put in: no path separators, no control

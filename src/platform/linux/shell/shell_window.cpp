@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <optional>
 #include <random>
 
 #include "platform/linux/shell/bridge.h"
@@ -48,6 +49,15 @@ GObjectPtr<GdkPixbuf> icon_pixbuf(const context::Icon& icon) {
       static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
   g_bytes_unref(bytes);
   return pixbuf;
+}
+
+// A script string's length in UTF-16 units, read without copying the string out.
+std::optional<std::size_t> script_string_length(JSCValue* value) {
+  auto length_of = adopt_gobject(jsc_context_evaluate(jsc_value_get_context(value), "(s) => s.length", -1));
+  if (!length_of || !jsc_value_is_function(length_of.get())) return std::nullopt;
+  auto length = adopt_gobject(jsc_value_function_call(length_of.get(), JSC_TYPE_VALUE, value, G_TYPE_NONE));
+  if (!length || !jsc_value_is_number(length.get())) return std::nullopt;
+  return static_cast<std::size_t>(jsc_value_to_double(length.get()));
 }
 
 void add_user_script(WebKitUserContentManager* content, const std::string& source) {
@@ -440,6 +450,12 @@ gboolean GtkShellWindow::on_script_message(WebKitUserContentManager*, JSCValue* 
     responder->reject(std::string(kNotFromAppText));
     return TRUE;
   }
+  // An oversized request is refused before it is even copied out of the script engine.
+  const auto length = script_string_length(value);
+  if (auto fits = check_request_size(length.value_or(0)); !fits) {
+    responder->reject(fits.error());
+    return TRUE;
+  }
   std::unique_ptr<char, GFreeDeleter> text(jsc_value_to_string(value));
   auto decoded = decode_bridge_request(text ? text.get() : "");
   if (!decoded) {
@@ -486,11 +502,14 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView* view, WebKitPolicyDecis
     webkit_policy_decision_use(decision);
     return TRUE;
   }
-  // A file the page saves (a link to a blob: or data: address it made) is downloaded,
-  // never shown in place of the page.
+  // A file the page saves (a link it made to a blob: of its own, clicked by the user) is
+  // downloaded, never shown in place of the page. WebKit does not say here which frame
+  // asked, so a frame must fail one of these: a sandboxed frame's blobs are of no
+  // origin, and a frame that loads or sends the window somewhere on its own has no click.
   const char* page = webkit_web_view_get_uri(view);
-  if (verdict == NavigationVerdict::Refuse && is_page_download_address(address) && page != nullptr &&
-      is_app_origin(page)) {
+  if (verdict == NavigationVerdict::Refuse && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      is_page_download_address(address) && webkit_navigation_action_is_user_gesture(action) &&
+      page != nullptr && is_app_origin(page)) {
     webkit_policy_decision_download(decision);
     return TRUE;
   }
