@@ -42,6 +42,8 @@ struct ReadCase {
   const char* error_part = "";
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
 class SettingsParseTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(SettingsParseTest, AcceptsOnlyTheDocumentedForms) {

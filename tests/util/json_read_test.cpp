@@ -15,6 +15,8 @@ struct DepthCase {
   std::optional<std::string> fault;
 };
 
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.name; }
+
 class JsonDepth : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(JsonDepth, FindsTheFirstBracketBeyondTheLimit) {
