@@ -44,6 +44,11 @@ TEST(ReadJson, RefusesDeepNestingAndReportsSyntaxLikeTheReader) {
   ASSERT_TRUE(within.ok()) << within.error();
   EXPECT_EQ(Json(*within), *within);  // copying and comparing recurse: within bounds they work
 
+  // The library's reader would stop at the NUL and accept what precedes it.
+  auto nul = read_json(std::string("{}\n\0", 4));
+  ASSERT_FALSE(nul.ok());
+  EXPECT_EQ(nul.error(), "parse error at line 2, column 1: unexpected NUL byte");
+
   auto broken = read_json("{\"a\": }");
   ASSERT_FALSE(broken.ok());
   EXPECT_EQ(broken.error().rfind("parse error at line 1, column 7: syntax error while parsing value", 0), 0u)
