@@ -1,6 +1,7 @@
 #include "lib/stderr_relay.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -60,6 +61,7 @@ Result<void> relay_stderr_lines(LineFilter filter) {
     // The relay ends with the pipe, not with the terminal's signals: it still has the
     // program's last lines to pass on.
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(signal, SIG_IGN);
+    ::prctl(PR_SET_NAME, "stderr-relay");
     // Nor does it keep the program's other streams open for whoever reads them.
     ::close(STDIN_FILENO);
     ::close(STDOUT_FILENO);
