@@ -1,7 +1,9 @@
 #include "lib/run.h"
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "context/application_context.h"
 #include "env/dotenv.h"
@@ -12,6 +14,8 @@
 #include "lib/page_globals.h"
 #include "lib/setup.h"
 #include "lib/stack_thread.h"
+#include "lib/stderr_relay.h"
+#include "lib/token_redaction.h"
 #include "platform/backend.h"
 
 namespace tavik {
@@ -36,10 +40,22 @@ std::optional<context::ApplicationContext> build_context() {
   return std::nullopt;
 }
 
+// The page's console (a developer setting) names the addresses the page reaches, the id
+// token among their query values: its lines are printed with tokens redacted, or not at all.
+void redact_page_console() {
+  if (std::getenv(platform::kPageConsoleVariable) == nullptr) return;
+  if (auto relayed = relay_stderr_lines(redact_token_values); !relayed) {
+    ::unsetenv(platform::kPageConsoleVariable);
+    print_stderr_line(std::string(platform::kPageConsoleVariable) + " is ignored: " + relayed.error());
+  }
+}
+
 }  // namespace
 
 int run() {
   env::load_env_file();
+  // Before any thread starts: the relay is a forked process.
+  redact_page_console();
 
   auto builder = platform::make_app_builder();
   builder->plugin(platform::make_os_plugin())

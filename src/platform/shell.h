@@ -22,6 +22,10 @@ namespace tavik::platform {
 
 enum class LogLevel { Trace, Debug, Info, Warn, Error };
 
+// Set (to anything), the web views print the page's console on standard error, which the
+// core then passes on with tokens redacted.
+inline constexpr const char* kPageConsoleVariable = "TAVIK_PAGE_CONSOLE";
+
 class Logger {
  public:
   virtual ~Logger() = default;

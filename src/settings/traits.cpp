@@ -1,18 +1,26 @@
 #include "settings/traits.h"
 
+#include <locale.h>
 #include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <system_error>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "lib/console.h"
 #include "lib/os_error.h"
 #include "util/atomic_file.h"
 #include "util/json_describe.h"
+#include "util/json_outline.h"
 #include "util/json_read.h"
 
 namespace tavik::settings {
@@ -28,15 +36,50 @@ std::optional<std::size_t> field_index(std::string_view key) {
   return std::nullopt;
 }
 
-Result<void> assign_field(Settings& out, std::size_t index, const Json& value) {
+// The JSON value written as `text`, for a type-mismatch message: an array or object only
+// by its kind, as it may be deeper than the reader takes.
+Result<Json> mismatched_value(std::string_view text) {
+  if (text.starts_with('[')) return Json::array();
+  if (text.starts_with('{')) return Json::object();
+  return read_json(text);
+}
+
+// A JSON number as a 32-bit real, whatever its size: beyond a float's range it becomes an
+// infinity (below it, zero), so "1e39" and a 400-digit integer alike read as too large,
+// for the range check to refuse, instead of as unreadable.
+float opacity_from_number(std::string_view text) {
+  using CLocale = std::unique_ptr<std::remove_pointer_t<locale_t>, decltype(&freelocale)>;
+  const CLocale c_locale(newlocale(LC_ALL_MASK, "C", nullptr), &freelocale);
+  const double value = strtod_l(std::string(text).c_str(), nullptr, c_locale.get());
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  if (std::fabs(value) > std::numeric_limits<float>::max()) return value > 0 ? kInfinity : -kInfinity;
+  return static_cast<float>(value);
+}
+
+Result<void> assign_field(Settings& out, std::size_t index, std::string_view value) {
   if (index == 0) {
-    if (!value.is_number()) return make_error(invalid_type(value, "f32"));
-    out.opacity = static_cast<float>(value.get<double>());
+    if (is_json_number(value)) {
+      out.opacity = opacity_from_number(value);
+      return {};
+    }
+    auto found = mismatched_value(value);
+    return make_error(found ? invalid_type(*found, "f32") : found.error());
+  }
+  if (value == "true" || value == "false") {
+    (index == 1 ? out.contentProtected : out.blackholeStepsShows) = value == "true";
     return {};
   }
-  if (!value.is_boolean()) return make_error(invalid_type(value, "a boolean"));
-  (index == 1 ? out.contentProtected : out.blackholeStepsShows) = value.get<bool>();
-  return {};
+  auto found = mismatched_value(value);
+  return make_error(found ? invalid_type(*found, "a boolean") : found.error());
+}
+
+// An object key as written, decoded; nothing for a key no field can have (one holding an
+// unpaired surrogate).
+std::optional<std::string> decoded_key(std::string_view written) {
+  if (written.find('\\') == std::string_view::npos) return std::string(written);
+  auto read = read_json("\"" + std::string(written) + "\"");
+  if (!read) return std::nullopt;
+  return read->get<std::string>();
 }
 
 std::string text_of(const Result<void>& r) { return r.ok() ? std::string() : r.error(); }
@@ -115,48 +158,43 @@ Result<Settings> parse_settings(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF"))
     return make_error("parse error at line 1, column 1: syntax error while parsing value - unexpected byte-order mark; expected '[', '{', or a literal");
 
-  // The library keeps the last of two equal keys; the callback notices the repeat first.
-  std::array<bool, 3> seen{};
-  std::optional<std::string> duplicate;
-  const auto watch_keys = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::key && depth == 1 && !duplicate) {
-      if (const auto index = field_index(parsed.get_ref<const std::string&>())) {
-        if (seen[*index]) duplicate = std::string(kFieldNames[*index]);
-        seen[*index] = true;
-      }
-    }
-    return true;
-  };
-
-  auto read = read_json(text, watch_keys);
-  if (!read) return make_error(read.error());
-  const Json& document = *read;
+  // Only the three fields are read; any other key is skipped whatever it holds.
+  const auto outline = outline_json(text);
+  if (!outline) {
+    auto read = read_json(text);
+    return make_error(read ? std::string("parse error: not one JSON value") : read.error());
+  }
 
   Settings out;
-  if (document.is_object()) {
-    if (duplicate) return make_error("duplicate field `" + *duplicate + "`");
-    for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
-      const auto found = document.find(std::string(kFieldNames[i]));
-      if (found == document.end()) return make_error("missing field `" + std::string(kFieldNames[i]) + "`");
+  if (outline->kind == JsonOutline::Kind::Object) {
+    // The fields' values in document order, as a streaming reader meets them.
+    std::vector<std::pair<std::size_t, std::string_view>> fields;
+    std::array<bool, 3> seen{};
+    for (const auto& [key, value] : outline->entries) {
+      const auto name = decoded_key(key);
+      const auto index = name ? field_index(*name) : std::nullopt;
+      if (!index) continue;
+      if (seen[*index]) return make_error("duplicate field `" + std::string(kFieldNames[*index]) + "`");
+      seen[*index] = true;
+      fields.emplace_back(*index, value);
     }
-    // In document order, as a streaming reader meets them.
-    for (const auto& [key, value] : document.items()) {
-      if (const auto index = field_index(key)) {
-        if (auto r = assign_field(out, *index, value); !r) return make_error(text_of(r));
-      }
-    }
+    for (std::size_t i = 0; i < kFieldNames.size(); ++i)
+      if (!seen[i]) return make_error("missing field `" + std::string(kFieldNames[i]) + "`");
+    for (const auto& [index, value] : fields)
+      if (auto r = assign_field(out, index, value); !r) return make_error(text_of(r));
     return out;
   }
-  if (document.is_array()) {
-    const auto size = document.size();
-    for (std::size_t i = 0; i < size && i < kFieldNames.size(); ++i) {
-      if (auto r = assign_field(out, i, document[i]); !r) return make_error(text_of(r));
-    }
-    if (size != kFieldNames.size())
-      return make_error("invalid length " + std::to_string(size) + ", expected struct Settings with 3 elements");
+  if (outline->kind == JsonOutline::Kind::Array) {
+    const auto& elements = outline->entries;
+    for (std::size_t i = 0; i < elements.size() && i < kFieldNames.size(); ++i)
+      if (auto r = assign_field(out, i, elements[i].value); !r) return make_error(text_of(r));
+    if (elements.size() != kFieldNames.size())
+      return make_error("invalid length " + std::to_string(elements.size()) +
+                        ", expected struct Settings with 3 elements");
     return out;
   }
-  return make_error(invalid_type(document, "struct Settings"));
+  auto scalar = read_json(text);
+  return make_error(scalar ? invalid_type(*scalar, "struct Settings") : scalar.error());
 }
 
 Result<std::filesystem::path> settings_path(platform::ShellHandle& app) {

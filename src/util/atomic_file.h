@@ -34,6 +34,9 @@ class UniqueFd {
   int fd_ = -1;
 };
 
+// Writes the whole of `data`, going on after interruptions; false on the first failure.
+bool write_all(int fd, std::string_view data);
+
 // One failed step of a file operation.
 struct FileError {
   std::string step;  // e.g. "Failed to write"

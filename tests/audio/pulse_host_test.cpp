@@ -173,6 +173,8 @@ struct SinkCase {
   std::uint32_t rate;
 };
 
+void PrintTo(const SinkCase& c, std::ostream* os) { *os << c.format; }
+
 class PulseSinkFormats : public ::testing::TestWithParam<SinkCase> {};
 
 // Whatever the sink's own format, its monitor is recorded as 32-bit float at the sink's

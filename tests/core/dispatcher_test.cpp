@@ -42,6 +42,8 @@ struct ArgCase {
   std::string error;
 };
 
+void PrintTo(const ArgCase& c, std::ostream* os) { *os << c.name; }
+
 class ArgumentErrorTest : public DispatcherTest, public ::testing::WithParamInterface<ArgCase> {};
 
 TEST_P(ArgumentErrorTest, AnswersTheArgumentErrorAndRunsNothing) {

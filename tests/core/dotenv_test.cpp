@@ -20,6 +20,8 @@ struct ParseCase {
   bool has_error;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 class EnvParseTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(EnvParseTest, ParsesUpToTheFirstBadLine) {

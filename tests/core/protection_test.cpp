@@ -72,6 +72,8 @@ struct LaterFailure {
   bool flag_stored;
 };
 
+void PrintTo(const LaterFailure& c, std::ostream* os) { *os << c.name; }
+
 class ProtectionFailureTest : public ProtectionTest, public ::testing::WithParamInterface<LaterFailure> {};
 
 TEST_P(ProtectionFailureTest, LaterStepFailureKeepsEarlierSteps) {

@@ -16,6 +16,8 @@ struct DecodeCase {
   bool valid;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 class SessionDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(SessionDecodeTest, DecodesAndJudges) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "settings/command.h"
 #include "settings/traits.h"
@@ -15,6 +16,7 @@ using tavik::testing::FakeShell;
 using tavik::testing::read_file;
 using tavik::testing::write_file;
 
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr const char* kDefaultFile = "{\n  \"opacity\": 1.0,\n  \"contentProtected\": true,\n  \"blackholeStepsShows\": false\n}";
 
 TEST(SettingsFormat, DefaultFileBytes) { EXPECT_EQ(to_pretty_text(Settings{}), kDefaultFile); }
@@ -41,6 +43,8 @@ struct ReadCase {
   std::optional<Settings> expected;  // nothing: a parse error containing `error_part`
   const char* error_part = "";
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsParseTest : public ::testing::TestWithParam<ReadCase> {};
 
@@ -81,8 +85,32 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"trailing_text", "[1.0, true, false] x", std::nullopt, "parse error"},
         ReadCase{"two_values", "[1.0, true, false][1.0, true, false]", std::nullopt, "parse error"},
         ReadCase{"byte_order_mark", "\xEF\xBB\xBF[1.0, true, false]", std::nullopt, "byte-order mark"},
-        ReadCase{"nested_too_deep", std::string(200, '[') + std::string(200, ']'), std::nullopt,
-                 "parse error at line 1, column 129: nesting deeper than 128 levels"}),
+        ReadCase{"deep_array_as_opacity", std::string(200, '[') + std::string(200, ']'), std::nullopt,
+                 "invalid type: sequence, expected f32"},
+        ReadCase{"unclosed_nesting", std::string(200, '['), std::nullopt,
+                 "parse error at line 1, column 129: nesting deeper than 128 levels"},
+        // Other keys are skipped whatever they hold: any depth, any escape.
+        ReadCase{"deep_extra_key_skipped",
+                 R"({"opacity":0.5,"x":)" + std::string(200, '[') + std::string(200, ']') +
+                     R"(,"contentProtected":false,"blackholeStepsShows":true})",
+                 Settings{0.5F, false, true}},
+        ReadCase{"lone_surrogate_in_extra_key_skipped",
+                 R"({"x":"\ud800","\udc00":1,"opacity":0.5,"contentProtected":false,"blackholeStepsShows":true})",
+                 Settings{0.5F, false, true}},
+        ReadCase{"escaped_field_key", R"({"op\u0061city":0.5,"contentProtected":false,"blackholeStepsShows":true})",
+                 Settings{0.5F, false, true}},
+        ReadCase{"malformed_extra_key", R"({"x":[1,],"opacity":0.5,"contentProtected":false,"blackholeStepsShows":true})",
+                 std::nullopt, "parse error"},
+        // Too large for the field, whichever way it is written: the range check refuses it.
+        ReadCase{"opacity_beyond_float", "[1e39, true, false]", Settings{kInfinity, true, false}},
+        ReadCase{"opacity_of_400_digits", "[1" + std::string(399, '0') + ", true, false]",
+                 Settings{kInfinity, true, false}},
+        ReadCase{"opacity_beyond_double", R"({"opacity":-1e400,"contentProtected":true,"blackholeStepsShows":false})",
+                 Settings{-kInfinity, true, false}},
+        ReadCase{"opacity_below_double", "[1e-400, true, false]", Settings{0.0F, true, false}},
+        ReadCase{"nul_after_value", std::string("[1.0, true, false]\0", 19), std::nullopt,
+                 "parse error at line 1, column 19: unexpected NUL byte"},
+        ReadCase{"nul_inside_object", std::string("{\"opacity\":1.0\0}", 16), std::nullopt, "unexpected NUL byte"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SettingsFileTest : public ::testing::Test {
@@ -102,9 +130,16 @@ TEST_F(SettingsFileTest, FirstRunCreatesDirectoryAndDefaults) {
 }
 
 TEST_F(SettingsFileTest, EnsureKeepsAValidFileEvenWithOpacityOutOfRange) {
-  store("[2.0, false, true]");
-  ASSERT_TRUE(ensure_settings_file(app()).ok());
-  EXPECT_EQ(stored(), "[2.0, false, true]");
+  for (const std::string& content :
+       {std::string("[2.0, false, true]"), "[1" + std::string(399, '0') + ", false, true]",
+        R"({"opacity":0.5,"x":)" + std::string(200, '[') + std::string(200, ']') +
+            R"(,"y":"\ud800","contentProtected":false,"blackholeStepsShows":true})"}) {
+    store(content);
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(ensure_settings_file(app()).ok());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(stored(), content);
+  }
 }
 
 TEST_F(SettingsFileTest, EnsureRecreatesCorruptedAndUnreadableFiles) {
@@ -116,6 +151,7 @@ TEST_F(SettingsFileTest, EnsureRecreatesCorruptedAndUnreadableFiles) {
                         Case{"\xEF\xBB\xBF[1.0, true, false]", "Settings file corrupted, recreating...\n"},
                         Case{"", "Settings file corrupted, recreating...\n"},
                         Case{std::string(100'000, '[') + std::string(100'000, ']'), "Settings file corrupted, recreating...\n"},
+                        Case{std::string("[1.0, true, false]\0", 19), "Settings file corrupted, recreating...\n"},
                         Case{"[1.0, true, \xff]", "Settings file unreadable, recreating...\n"}}) {
     store(c.content);
     ::testing::internal::CaptureStdout();
@@ -132,8 +168,10 @@ TEST_F(SettingsFileTest, ReadErrors) {
   store("[1.0, true]");
   EXPECT_EQ(read_settings(app()).error(),
             "Failed to parse settings JSON: invalid length 2, expected struct Settings with 3 elements");
-  store("[1.01, true, false]");
-  EXPECT_EQ(read_settings(app()).error(), "Opacity must be between 0.0 and 1.0");
+  for (const auto* too_large : {"[1.01, true, false]", "[1e39, true, false]", "[-1e400, true, false]"}) {
+    store(too_large);
+    EXPECT_EQ(read_settings(app()).error(), "Opacity must be between 0.0 and 1.0") << too_large;
+  }
   std::filesystem::remove(shell.settings_file());
   std::filesystem::create_directory(shell.settings_file());
   EXPECT_EQ(read_settings(app()).error(), "Failed to read settings file: Is a directory (os error 21)");

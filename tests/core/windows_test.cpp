@@ -78,6 +78,8 @@ struct OpenerFailure {
   std::vector<std::string> windows_after;
 };
 
+void PrintTo(const OpenerFailure& c, std::ostream* os) { *os << c.name; }
+
 class OpenerFailureTest : public WindowsTest, public ::testing::WithParamInterface<OpenerFailure> {};
 
 TEST_P(OpenerFailureTest, FailureStopsBeforeTheOtherWindowCloses) {
@@ -154,6 +156,8 @@ struct StartCase {
   int session_lines;  // how many times "Session " is printed
   std::string err = "";
 };
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class StartWindowTest : public WindowsTest, public ::testing::WithParamInterface<StartCase> {};
 

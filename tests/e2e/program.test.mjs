@@ -253,6 +253,9 @@ describe('window switch from the page', { skip }, () => {
       assert.ok(programWindows(pid).some(sized(950, 550)));
       const authProcesses = webProcesses(pid);
       assert.equal(authProcesses.length, 1, `web processes: ${authProcesses}`);
+      // Under WebDriver the page is composited, and rasterised on the CPU.
+      const webEnviron = readFileSync(`/proc/${authProcesses[0]}/environ`, 'latin1').split('\0');
+      assert.ok(webEnviron.includes('WEBKIT_SKIA_ENABLE_CPU_RENDERING=1'), 'the web process rasterises on the GPU');
 
       // The calling page goes away with its window, so the command is started without
       // waiting on the page; the window sets seen meanwhile show the order of the switch.
@@ -280,5 +283,25 @@ describe('window switch from the page', { skip }, () => {
       await driver.stop();
     }
     assertNoSecrets(driver.output());
+    // The window opened beside the auth window's view is given only what such a view takes.
+    assert.doesNotMatch(driver.output(), /CRITICAL/);
+  });
+});
+
+describe('the page console', { skip }, () => {
+  test("prints WebKit's own lines with the address's token redacted", async () => {
+    const webdriver = await import('./lib/webdriver.mjs');
+    const token = 'id-SECRET-ws-4d2a';
+    const port = await webdriver.freePort(); // nothing listens there: the connection fails
+    const output = await webdriver.runProgram(
+      { env: { ...programEnv(dataHome()), TAVIK_PAGE_CONSOLE: '1' }, binary },
+      async (session, driver) => {
+        await waitFor('the page', async () => await session.executeScript('return !!window.__TAVIK_INTERNALS__;'));
+        await session.executeScript(`new WebSocket("ws://127.0.0.1:${port}/live?session=7&token=${token}&v=2");`);
+        await waitFor('the failure line', () => /WebSocket connection to .* failed/.test(driver.output()));
+      },
+    );
+    assert.match(output, new RegExp(`'ws://127.0.0.1:${port}/live\\?session=7&token=\\[redacted\\]&v=2' failed`));
+    assert.ok(!output.includes(token), output);
   });
 });

@@ -4,16 +4,20 @@
 
 #include "fake_shell.h"
 #include "platform/linux/plugins/url_scope.h"
+#include "support/case_name.h"
 
 namespace tavik::plugins {
 namespace {
 
 using testing::FakeShell;
+using tavik::testing::identifier_text;
 
 struct ScopeCase {
   const char* url;
   bool allowed;
 };
+
+void PrintTo(const ScopeCase& c, std::ostream* os) { *os << c.url; }
 
 class OpenerScopeTest : public ::testing::TestWithParam<ScopeCase> {
  protected:
@@ -48,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScopeCase{"file:///etc/passwd", false}, ScopeCase{"javascript:alert(1)", false},
                       ScopeCase{"ftp://example.com/", false}, ScopeCase{"https:/example.com", false},
                       ScopeCase{"HTTPS://EXAMPLE.COM", false}, ScopeCase{" https://example.com", false},
-                      ScopeCase{"/usr/bin/xterm", false}, ScopeCase{"", false}));
+                      ScopeCase{"/usr/bin/xterm", false}, ScopeCase{"", false}),
+    [](const auto& info) { return std::to_string(info.index) + "_" + identifier_text(info.param.url); });
 
 TEST(OpenerPlugin, RefusesEverythingWithoutAPermissionTable) {
   auto shell = std::make_shared<FakeShell>();

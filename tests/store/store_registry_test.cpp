@@ -6,12 +6,14 @@
 #include <thread>
 
 #include "platform/store/sealed_envelope.h"
+#include "support/case_name.h"
 #include "test_support.h"
 
 namespace tavik::store {
 namespace {
 
 using testing::FixedKeyProtector;
+using tavik::testing::identifier_text;
 using testing::TempDir;
 
 const Json kSession = Json::parse(R"({
@@ -232,6 +234,8 @@ struct NameCase {
   bool valid;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
 class StoreNameTest : public StoreRegistryTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(StoreNameTest, OnlyPlainFileNamesOpen) {
@@ -248,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{".session", true}, NameCase{"settings.json", true}, NameCase{"a..b", true},
                       NameCase{"", false}, NameCase{".", false}, NameCase{"..", false},
                       NameCase{"../escape", false}, NameCase{"a/b", false}, NameCase{"/etc/passwd", false},
-                      NameCase{"a\\b", false}, NameCase{"line\nbreak", false}, NameCase{".store-key", false}));
+                      NameCase{"a\\b", false}, NameCase{"line\nbreak", false}, NameCase{".store-key", false}),
+    [](const auto& info) { return std::to_string(info.index) + "_" + identifier_text(info.param.name); });
 
 }  // namespace
 }  // namespace tavik::store

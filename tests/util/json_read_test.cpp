@@ -15,6 +15,8 @@ struct DepthCase {
   std::optional<std::string> fault;
 };
 
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.name; }
+
 class JsonDepth : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(JsonDepth, FindsTheFirstBracketBeyondTheLimit) {
@@ -41,6 +43,11 @@ TEST(ReadJson, RefusesDeepNestingAndReportsSyntaxLikeTheReader) {
   auto within = read_json(nested_arrays(kMaxJsonDepth));
   ASSERT_TRUE(within.ok()) << within.error();
   EXPECT_EQ(Json(*within), *within);  // copying and comparing recurse: within bounds they work
+
+  // The library's reader would stop at the NUL and accept what precedes it.
+  auto nul = read_json(std::string("{}\n\0", 4));
+  ASSERT_FALSE(nul.ok());
+  EXPECT_EQ(nul.error(), "parse error at line 2, column 1: unexpected NUL byte");
 
   auto broken = read_json("{\"a\": }");
   ASSERT_FALSE(broken.ok());

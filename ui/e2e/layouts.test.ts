@@ -99,9 +99,6 @@ test.describe("auth window", () => {
 });
 
 test.describe("main window", () => {
-  // The slide test samples animation frames, which a loaded machine may skip.
-  test.describe.configure({ retries: 2 });
-
   test("asks about the audio driver once and only logs the refusal", async ({
     page,
   }) => {
@@ -297,72 +294,62 @@ test.describe("main window", () => {
   test("a page change slides the old page out left before the new one comes in from the right", async ({
     page,
   }) => {
+    // The page's clock stands still during the change and moves on one frame at a time,
+    // with a look at both pages after each frame: every step of both slides is seen,
+    // however few frames a busy machine would draw on its own. The animation library
+    // runs its slides on the browser's own animation clock when the browser offers one,
+    // which no page clock holds; without it, it steps them on the page's frames.
+    await page.addInitScript(() => {
+      delete (Element.prototype as Partial<Element>).animate;
+    });
+    await page.clock.install();
     await openWindow(page, "/", { windowLabel: "main" });
     const home = homePage(page);
     await expect(home).toBeVisible();
     const restingX = (await home.boundingBox())!.x;
-    // Record which of the two pages is in the document and where (the home page by its
-    // session count card, the history by its title) on every animation frame and after
-    // every change of the document or of an inline style. The latter catches each page
-    // where it is inserted and each step the animation writes, even when a slow machine
-    // draws only a few frames during the slide.
-    await page.evaluate(() => {
-      const frames: string[][] = [];
-      Object.assign(window, { __frames: frames });
-      const marks: Array<[string, () => Element | undefined]> = [
-        [
-          "Home",
-          () =>
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+
+    // Which of the two pages is in the document and where: the home page by its session
+    // count card, the history by its title.
+    const look = () =>
+      page.evaluate(() => {
+        const marks: Array<[string, Element | undefined]> = [
+          [
+            "Home",
             document.querySelector('[aria-label="Interviewee Sessions"]') ??
-            undefined,
-        ],
-        [
-          "Sessions",
-          () =>
+              undefined,
+          ],
+          [
+            "Sessions",
             [...document.querySelectorAll("h1")].find(
               (h) => h.textContent === "Sessions",
             ),
-        ],
-      ];
-      const sample = () => {
-        frames.push(
-          marks.flatMap(([title, find]) => {
-            const element = find();
-            return element
-              ? [`${title}@${Math.round(element.getBoundingClientRect().x)}`]
-              : [];
-          }),
+          ],
+        ];
+        return marks.flatMap(([title, element]) =>
+          element
+            ? [{ title, x: Math.round(element.getBoundingClientRect().x) }]
+            : [],
         );
-      };
-      new MutationObserver(sample).observe(document.body, {
-        subtree: true,
-        childList: true,
-        attributes: true,
-        attributeFilter: ["style"],
       });
-      const everyFrame = () => {
-        sample();
-        requestAnimationFrame(everyFrame);
-      };
-      everyFrame();
-    });
+
     await page.evaluate(() => window.history.pushState({}, "", "/Sessions"));
     await page.evaluate(() =>
       window.dispatchEvent(new PopStateEvent("popstate")),
     );
-    await expect(
-      page.getByRole("heading", { name: "Sessions", level: 1 }),
-    ).toBeVisible();
-    await page.waitForTimeout(300);
+    // Until the history has been on screen for longer than its slide takes.
+    const frame = 16;
+    const frames: Array<Array<{ title: string; x: number }>> = [];
+    let framesWithHistory = 0;
+    while (framesWithHistory * frame < 400) {
+      const seen = await look();
+      frames.push(seen);
+      if (seen.some((s) => s.title === "Sessions")) framesWithHistory++;
+      await page.clock.runFor(frame);
+    }
 
-    const frames = await page.evaluate(
-      () => (window as unknown as { __frames: string[][] }).__frames,
-    );
-    expect(frames.every((titles) => titles.length <= 1)).toBe(true);
-    const shown = frames.flat().map((entry) => {
-      const [title, x] = entry.split("@");
-      return { title, x: Number(x) };
-    });
+    expect(frames.every((seen) => seen.length <= 1)).toBe(true);
+    const shown = frames.flat();
     const firstNew = shown.findIndex((s) => s.title === "Sessions");
     expect(firstNew).toBeGreaterThan(0);
     const leaving = shown.slice(0, firstNew);
@@ -371,6 +358,8 @@ test.describe("main window", () => {
     expect(Math.min(...leaving.map((s) => s.x))).toBeLessThan(restingX - 20);
     expect(entering.every((s) => s.title === "Sessions")).toBe(true);
     expect(entering[0].x).toBeGreaterThan(entering.at(-1)!.x + 20);
+    // The slide ends where the page rests: the last frames no longer move.
+    expect(entering.at(-1)!.x).toBe(entering.at(-2)!.x);
   });
 
   test("an unknown address shows not-found on the bare background", async ({

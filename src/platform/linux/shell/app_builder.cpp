@@ -3,6 +3,7 @@
 #include "platform/backend.h"
 #include "platform/linux/plugins/logger.h"
 #include "platform/linux/shell/gtk_shell.h"
+#include "platform/linux/shell/web_view_settings.h"
 
 namespace tavik::platform {
 namespace {
@@ -33,6 +34,7 @@ class GtkAppBuilder final : public AppBuilder {
   Result<void> run(context::ApplicationContext context) override {
     if (ran_) return make_error("the application has already run");
     ran_ = true;
+    shell::prepare_rendering_environment();
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
     config_.logger = make_logger();
     auto app = shell::GtkShell::create(std::move(context), std::move(config_));

@@ -14,6 +14,7 @@
 #include "context/asset_resolver.h"
 #include "platform/linux/shell/page_scripts.h"
 #include "platform/linux/shell/shell_window.h"
+#include "platform/linux/shell/web_view_settings.h"
 
 #include "platform/store/store_registry.h"
 
@@ -86,8 +87,7 @@ GtkShell::~GtkShell() = default;
 Result<void> GtkShell::start() {
   web_context_ = make_web_context(false);
 #ifdef TAVIK_AUTOMATION_MODE
-  // WebKitWebDriver starts us with WEBKIT_INSPECTOR_SERVER set.
-  if (g_getenv("WEBKIT_INSPECTOR_SERVER") != nullptr) {
+  if (started_by_webdriver()) {
     automation_ = true;
     webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
     g_signal_connect(web_context_.get(), "automation-started",

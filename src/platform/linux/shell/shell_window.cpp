@@ -107,19 +107,23 @@ Result<void> GtkShellWindow::build(const context::WindowConfiguration& entry) {
 #else
   webkit_settings_set_enable_developer_extras(settings, entry.devtools.value_or(false));
 #endif
-  if (g_getenv("TAVIK_PAGE_CONSOLE") != nullptr)
+  if (g_getenv(platform::kPageConsoleVariable) != nullptr)
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   apply_one_page_settings(settings, shell->automation());
 
   // A window opened while another is still open (the switch between the two) shares its
-  // web process instead of starting one more.
+  // web process instead of starting one more. A related view brings its web context and
+  // its automation along, and WebKit refuses them when given as well.
   WebKitWebContext* web_context = shell->web_context(entry.incognito);
   WebKitWebView* related = shell->current_web_view();
   if (related != nullptr && webkit_web_view_get_context(related) != web_context) related = nullptr;
-  GtkWidget* view = GTK_WIDGET(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "related-view", related,
-      "user-content-manager", content_.get(), "settings", settings,
-      "is-controlled-by-automation", shell->automation() ? TRUE : FALSE, nullptr));
+  GtkWidget* view =
+      related != nullptr
+          ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                    content_.get(), "settings", settings, nullptr))
+          : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                                    content_.get(), "settings", settings, "is-controlled-by-automation",
+                                    shell->automation() ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   web_view_ = adopt_gobject(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
 

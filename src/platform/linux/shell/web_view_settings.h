@@ -12,4 +12,14 @@ namespace tavik::shell {
 // comes without compositing, so a window under automation keeps the default.
 void apply_one_page_settings(WebKitSettings* settings, bool driven_by_webdriver);
 
+// Whether WebKitWebDriver started this program: it names its inspector server in
+// WEBKIT_INSPECTOR_SERVER. Always false outside test builds.
+bool started_by_webdriver();
+
+// Run before GTK starts and so before any thread or web process (which inherit the
+// environment). Under WebDriver the kept compositing rasterises on the CPU, as it does
+// for windows without compositing: WebKit's GPU raster thread crashed the web process
+// now and then. A value the caller set is left alone.
+void prepare_rendering_environment();
+
 }  // namespace tavik::shell
