@@ -7,6 +7,10 @@
 //
 //   node bench/markdown_stream/run.mjs [--runs N] [--piece BYTES]
 //
+// Then hostile answers, streamed once each: deep list and quote nesting, deep HTML
+// nesting and a 5 MB answer. Each must leave the page responsive: the figures show the
+// worst single piece, and whether the page survived or fell to the error screen.
+//
 // A benchmark, not a test: it prints figures and asserts nothing.
 
 import { createServer } from "node:http";
@@ -96,6 +100,14 @@ function serve(root) {
   );
 }
 
+/** Hostile answers: name, text and the size of the pieces it arrives in. */
+const HOSTILE = [
+  ["'- ' x 3,000 then 'list'", `${"- ".repeat(3000)}list`, PIECE],
+  ["'> ' x 5,000", "> ".repeat(5000), PIECE],
+  ["'<div>' x 20,000", "<div>".repeat(20000), 1000],
+  ["5 MB answer", answerOf(5 * 1024 * 1024), 64 * 1024],
+];
+
 const median = (values) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -163,6 +175,23 @@ try {
   console.log(
     `pieces: ${results[`kept/${small}`].pieces} and ${results[`kept/${large}`].pieces}; linear growth gives 4x, quadratic 16x`,
   );
+
+  console.log("");
+  console.log(
+    "hostile answers, streamed once through the answer bubble (blocks kept)",
+  );
+  console.log(
+    `${"".padEnd(28)}${"pieces".padStart(8)}${"total".padStart(12)}${"worst piece".padStart(12)}  outcome`,
+  );
+  for (const [name, answer, piece] of HOSTILE) {
+    const result = await page.evaluate(
+      ([a, p]) => window.bench.stream("kept", a, p),
+      [answer, piece],
+    );
+    console.log(
+      `${name.padEnd(28)}${String(Math.ceil(answer.length / piece)).padStart(8)}${ms(result.total).padStart(12)}${ms(result.worst).padStart(12)}  ${result.failure ? `error screen (${result.failure.slice(0, 60)})` : "drawn"}`,
+    );
+  }
 } finally {
   await browser?.close();
   server?.close();

@@ -1,4 +1,5 @@
 import type { ReactElement } from "react";
+import { PieceParses } from "./pieceParse";
 import { splitMarkdownBlocks } from "./markdownBlocks";
 import { renderMarkdown } from "./renderMarkdown";
 
@@ -16,9 +17,10 @@ interface Entry {
  */
 export class MarkdownBlockCache {
   private entries: Entry[] = [];
+  private parses = new PieceParses();
 
   render(content: string): ReactElement[] {
-    const blocks = splitMarkdownBlocks(content);
+    const blocks = splitMarkdownBlocks(content, this.parses);
     const earlier: string[] = [];
     const next: Entry[] = blocks.map((source, index) => {
       const earlierKey = JSON.stringify(earlier);
