@@ -6,7 +6,10 @@
  * underlined (setext) headings, take it time that grows with their square.
  */
 
-/** Nesting levels: quote and list markers opening one line, open HTML elements, emphasis. */
+/**
+ * Nesting levels: quote and list markers opening one line (with its indentation), open
+ * HTML elements, emphasis.
+ */
 export const MAX_NESTING = 32;
 /** Emphasis, code and bracket marks in one paragraph, outside fenced code. */
 export const MAX_INLINE_MARKS = 1000;
@@ -36,11 +39,13 @@ const VOID_ELEMENTS = new Set([
   "wbr",
 ]);
 
+/** Markers opening the line, and the levels its indentation may stand for. */
 function containerDepth(line: string): number {
   let depth = 0;
   CONTAINER_MARKER.lastIndex = 0;
   while (CONTAINER_MARKER.test(line)) depth++;
-  return depth;
+  // A list item nests one deeper per two columns of indentation at least.
+  return depth === 0 ? 0 : depth + Math.floor(/^ */.exec(line)![0].length / 2);
 }
 
 function elementDepth(text: string): number {
@@ -60,9 +65,9 @@ function linesExceed(text: string): boolean {
   let underlines = 0;
   let inFence = false; // roughly: fences in containers are not followed
   for (const line of text.split("\n")) {
-    if (containerDepth(line) > MAX_NESTING) return true;
     if (FENCE.test(line)) inFence = !inFence;
     if (inFence) continue;
+    if (containerDepth(line) > MAX_NESTING) return true;
     if (line.trim() === "") marks = 0;
     if (UNDERLINE.test(line) && ++underlines > MAX_UNDERLINES) return true;
     for (const [mark] of line.matchAll(INLINE_MARK)) {

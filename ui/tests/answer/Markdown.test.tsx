@@ -193,6 +193,13 @@ describe("a hostile or huge answer", () => {
     ["'- ' 3,000 times then a word", `${"- ".repeat(3000)}list`],
     ["'> ' 5,000 times", `${"> ".repeat(5000)}deep`],
     ["'<div>' 20,000 times", `${"<div>".repeat(20000)}deep`],
+    [
+      "a list nested 40 deep by indentation",
+      Array.from({ length: 40 }, (_, i) => `${" ".repeat(2 * i)}- x`).join(
+        "\n",
+      ),
+    ],
+    ["'*_' 5,000 times", "*_".repeat(5000)],
     ["a text beyond the size limit", `# Big\n\n${"word ".repeat(15000)}`],
   ])("%s is shown as plain text, all of it", (_, content) => {
     const view = draw(content);
