@@ -1,6 +1,7 @@
-import type { ComponentProps, MouseEvent } from "react";
+import { useState, type ComponentProps, type MouseEvent } from "react";
 import type { ExtraProps } from "react-markdown";
 import { openUrl } from "@/shell";
+import { alertText } from "@/utils/alertText";
 
 // Addresses the system's default handler may be given: web pages, mail and telephone.
 const OUTSIDE_SCHEMES = new Set(["http:", "https:", "mailto:", "tel:"]);
@@ -26,14 +27,23 @@ export function isOutsideAddress(href: string): boolean {
  */
 export function AnswerLink(props: ComponentProps<"a"> & ExtraProps) {
   const { href } = props;
+  const [failure, setFailure] = useState<unknown>(null);
   const anchor = { ...props };
   delete anchor.node; // the markdown tree's node, not an attribute
   const follow = (event: MouseEvent<HTMLAnchorElement>) => {
     event.preventDefault();
-    if (href && isOutsideAddress(href))
-      openUrl(href).catch((error: unknown) =>
-        console.error("Could not open the link", error),
-      );
+    setFailure(null);
+    if (href && isOutsideAddress(href)) openUrl(href).catch(setFailure);
   };
-  return <a {...anchor} onClick={follow} />;
+  return (
+    <>
+      <a {...anchor} onClick={follow} />
+      {failure !== null && (
+        // Inline, as the link may stand inside a paragraph.
+        <span role="alert" className="ml-1 text-sm text-red-200">
+          {alertText(failure, "The link could not be opened.")}
+        </span>
+      )}
+    </>
+  );
 }

@@ -1,4 +1,10 @@
-import { fireEvent, render } from "@testing-library/react";
+import {
+  findByRole,
+  fireEvent,
+  queryByRole,
+  render,
+  waitFor,
+} from "@testing-library/react";
 import { Fragment } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it, vi } from "vitest";
@@ -286,5 +292,19 @@ describe("links in an answer", () => {
     expect(fakeShellModule.openUrl.mock.calls).toEqual(
       opened ? [[opened], [opened]] : [],
     );
+  });
+
+  it("shows why an outside address could not be opened, until the next click", async () => {
+    fakeShellModule.openUrl.mockClear();
+    fakeShellModule.openUrl.mockRejectedValueOnce("No browser is set up");
+    const view = draw("see [the notes](https://example.test/n)");
+    const link = view.querySelector("a")!;
+    fireEvent.click(link);
+    expect(await findByRole(view, "alert")).toHaveTextContent(
+      "No browser is set up",
+    );
+    fireEvent.click(link);
+    await waitFor(() => expect(queryByRole(view, "alert")).toBeNull());
+    expect(fakeShellModule.openUrl).toHaveBeenCalledTimes(2);
   });
 });
