@@ -1,4 +1,4 @@
-import { Fragment, useState } from "react";
+import { Fragment, useEffect, useState } from "react";
 import "highlight.js/styles/github-dark.css";
 import "./markdown.css";
 import { MarkdownBlockCache } from "./MarkdownBlockCache";
@@ -16,10 +16,20 @@ export interface MarkdownProps {
   content: string;
 }
 
+// A text that stopped growing is parsed to its end after this long.
+const SETTLE_MS = 300;
+
 function MarkdownBlocks({ content }: MarkdownProps) {
   // Not state of what is shown: only the parsed pieces, kept for the next render.
   const [cache] = useState(() => new MarkdownBlockCache());
-  const blocks = cache.render(content);
+  const [settled, setSettled] = useState<string | null>(null);
+  const blocks = cache.render(content, settled === content);
+  const behind = cache.behind;
+  useEffect(() => {
+    if (!behind) return;
+    const timer = setTimeout(() => setSettled(content), SETTLE_MS);
+    return () => clearTimeout(timer);
+  }, [behind, content]);
   return blocks.map((element, index) => (
     <Fragment key={index}>{element}</Fragment>
   ));

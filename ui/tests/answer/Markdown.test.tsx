@@ -1,4 +1,5 @@
 import {
+  act,
   findByRole,
   fireEvent,
   queryByRole,
@@ -12,7 +13,7 @@ import { AiMessage } from "@/components/answer/AiMessage";
 import { Markdown } from "@/components/answer/Markdown";
 import { MarkdownBlockCache } from "@/components/answer/MarkdownBlockCache";
 import { MessageBubble } from "@/components/answer/MessageBubble";
-import { plainTextParts } from "@/components/answer/PlainText";
+import { PlainText, plainTextParts } from "@/components/answer/PlainText";
 import { renderMarkdown } from "@/components/answer/renderMarkdown";
 import { fakeShellModule } from "../support/fakeShell";
 
@@ -143,6 +144,34 @@ describe("MarkdownBlockCache", () => {
       expect(normal(pieced(cache, content))).toBe(normal(whole(content)));
     },
   );
+
+  it("parses a long piece that cannot be cut again only as it grows by a quarter", async () => {
+    vi.useFakeTimers();
+    // One paragraph of hard line breaks: nowhere to cut.
+    const text = "a line  \n".repeat(1000);
+    const cache = new MarkdownBlockCache();
+    const [first] = cache.render(text);
+    const [grown] = cache.render(`${text}c d`);
+    expect(cache.behind).toBe(true);
+    expect(renderToStaticMarkup(grown)).toBe(
+      `${renderToStaticMarkup(first)}${renderToStaticMarkup(<PlainText text="c d" />)}`,
+    );
+    cache.render(`${text}${"x".repeat(text.length / 4)}`);
+    expect(cache.behind).toBe(false);
+
+    // A text that stops growing is drawn in full soon after.
+    const { container, rerender } = render(<Markdown content={text} />);
+    rerender(<Markdown content={`${text}c d`} />);
+    expect(
+      container.querySelector("[data-testid=plain-answer]"),
+    ).toHaveTextContent("c d");
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    expect(container.querySelector("[data-testid=plain-answer]")).toBeNull();
+    const expected = render(renderMarkdown(`${text}c d`).element).container;
+    expect(container.querySelector(".tavik-markdown")!.innerHTML).toBe(
+      expected.innerHTML,
+    );
+  });
 
   it("keeps finished pieces and parses only the changed tail", () => {
     const cache = new MarkdownBlockCache();
