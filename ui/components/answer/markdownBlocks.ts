@@ -111,10 +111,14 @@ export function splitMarkdownBlocks(
       itemFence = null;
       const fence = openingFence(line);
       if (fence) {
+        // The last line, maybe still growing, is asked about once it is finished:
+        // nothing follows it that its role could change.
         const role =
           fence.indent === 0 || !itemSeen
             ? "top"
-            : parses.fenceRole(text.slice(start, offset + line.length));
+            : next === undefined
+              ? "other"
+              : parses.fenceRole(text.slice(start, offset + line.length));
         if (role === "top") topFence = fence;
         else if (role === "nested") itemFence = fence;
       } else if (mayDefineLink(text, offset, line)) {
