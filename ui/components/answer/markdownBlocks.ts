@@ -1,3 +1,4 @@
+import { closesFence, type Fence, openingFence } from "./fences";
 import { PieceParses } from "./pieceParse";
 
 /**
@@ -19,8 +20,6 @@ import { PieceParses } from "./pieceParse";
  * inside a fence of the item (see pieceParse.ts).
  */
 
-const FENCE_OPEN = /^( {0,3})(`{3,}|~{3,})(.*)$/;
-const FENCE_CLOSE = /^ {0,3}(`{3,}|~{3,})[ \t]*$/;
 const LIST_MARKER = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
 const LIST_ITEM = /^ {0,3}(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
 // Quote and list markers, then the bracket that may open a definition's label.
@@ -30,30 +29,6 @@ const DEFINITION_START =
 const DEFINITION = /^\[(?:[^[\]\\]|\\[\s\S]){1,999}\]:/;
 const TAG_START = /<[A-Za-z!?/]/;
 const CODE_SPAN = /(`+)(?:(?!\1)[^`]|`(?!`))*?\1(?!`)/g;
-
-interface Fence {
-  char: string;
-  length: number;
-  indent: number;
-}
-
-function openingFence(line: string): Fence | null {
-  const match = FENCE_OPEN.exec(line);
-  if (!match) return null;
-  const [, spaces, run, info] = match;
-  // A backtick fence may not carry a backtick in its info word.
-  if (run[0] === "`" && info.includes("`")) return null;
-  return { char: run[0], length: run.length, indent: spaces.length };
-}
-
-function closesFence(line: string, fence: Fence): boolean {
-  const match = FENCE_CLOSE.exec(line);
-  return (
-    match !== null &&
-    match[1][0] === fence.char &&
-    match[1].length >= fence.length
-  );
-}
 
 function mayHoldTag(line: string): boolean {
   return TAG_START.test(line.replace(CODE_SPAN, ""));

@@ -6,6 +6,8 @@
  * underlined (setext) headings, take it time that grows with their square.
  */
 
+import { closesFence, type Fence, openingFence } from "./fences";
+
 /**
  * Nesting levels: quote and list markers opening one line (with its indentation), open
  * HTML elements, emphasis.
@@ -20,7 +22,9 @@ export const MAX_UNDERLINES = 200;
 const CONTAINER_MARKER = /[ \t]*(?:>|(?:[-+*]|\d{1,9}[.)])(?=[ \t]|$))/y;
 const TAG = /<(\/?)([A-Za-z][A-Za-z0-9-]*)[^<>]*?(\/?)>/g;
 const INLINE_MARK = /\*+|_+|`+|[[\]]/g;
-const FENCE = /^ {0,3}(?:`{3,}|~{3,})/;
+// What may hide a fence line inside a longer construct: a tag opening an HTML block,
+// a link definition whose title runs over lines.
+const MAY_HIDE_FENCE = /<[A-Za-z!?/]|\]:/;
 const UNDERLINE = /^ {0,3}(?:=+|-+)[ \t]*$/;
 const VOID_ELEMENTS = new Set([
   "area",
@@ -63,10 +67,21 @@ function elementDepth(text: string): number {
 function linesExceed(text: string): boolean {
   let marks = 0; // in the current paragraph
   let underlines = 0;
-  let inFence = false; // roughly: fences in containers are not followed
+  let fence: Fence | null = null;
+  // Code is skipped only in fences certainly at the top level: flush left, and before
+  // anything that could make a fence line part of something else.
+  let fencesCertain = true;
   for (const line of text.split("\n")) {
-    if (FENCE.test(line)) inFence = !inFence;
-    if (inFence) continue;
+    if (fence) {
+      if (closesFence(line, fence)) fence = null;
+      continue;
+    }
+    if (fencesCertain) {
+      fence = openingFence(line);
+      if (fence?.indent === 0) continue;
+      fence = null;
+      if (MAY_HIDE_FENCE.test(line)) fencesCertain = false;
+    }
     if (containerDepth(line) > MAX_NESTING) return true;
     if (line.trim() === "") marks = 0;
     if (UNDERLINE.test(line) && ++underlines > MAX_UNDERLINES) return true;

@@ -235,12 +235,27 @@ describe("a hostile or huge answer", () => {
       ),
     ],
     ["'*_' 5,000 times", "*_".repeat(5000)],
+    [
+      "marks after a fence line with a backtick",
+      `\`\`\`a\`\n${"*_".repeat(600)}`,
+    ],
+    [
+      "marks after an HTML block holding a fence",
+      `<div>\n\`\`\`\n\n${"*_".repeat(600)}`,
+    ],
+    ["200 underlined headings and more", "a\n=\n".repeat(201)],
     ["a text beyond the size limit", `# Big\n\n${"word ".repeat(15000)}`],
   ])("%s is shown as plain text, all of it", (_, content) => {
     const view = draw(content);
     expect(plain(view)?.textContent).toBe(content);
     expect(view.querySelector("ul, blockquote, h1")).toBe(null);
     expect(plain(view)!.querySelectorAll("*").length).toBeLessThan(5);
+  });
+
+  it("formats code full of marks inside a fence", () => {
+    const view = draw(`\`\`\`py\n${"a_b = c_d * e_f[0]\n".repeat(300)}\`\`\``);
+    expect(plain(view)).toBeNull();
+    expect(view.querySelector("pre code.language-py")).not.toBeNull();
   });
 
   it("formats nesting that answers use, and the pieces around a deep one", () => {
