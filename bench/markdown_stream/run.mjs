@@ -7,6 +7,10 @@
 //
 //   node bench/markdown_stream/run.mjs [--runs N] [--piece BYTES]
 //
+// Then hostile answers, streamed once each: deep list and quote nesting, deep HTML
+// nesting and a 5 MB answer. Each must leave the page responsive: the figures show the
+// worst single piece, and whether the page survived or fell to the error screen.
+//
 // A benchmark, not a test: it prints figures and asserts nothing.
 
 import { createServer } from "node:http";
@@ -34,35 +38,35 @@ const SIZES = [5 * 1024, 20 * 1024];
 /** A markdown answer of about `bytes` bytes, shaped like the AI service's answers. */
 function answerOf(bytes) {
   const sections = [];
-  for (let n = 1; sections.join("").length < bytes; n++) {
-    sections.push(
-      [
-        `## Step ${n}: reverse the list in place`,
-        "",
-        `We walk **two indices** towards each other and swap, so the extra memory is \`O(1)\` and the time is \`O(n)\`. See [the notes](https://example.test/notes#${n}) for step ${n}.`,
-        "",
-        "- keep a `left` and a `right` index",
-        "- swap while `left < right`",
-        "- stop when they meet",
-        "",
-        "```javascript",
-        `function reverse${n}(list) {`,
-        "  let left = 0;",
-        "  let right = list.length - 1;",
-        "  while (left < right) {",
-        "    [list[left], list[right]] = [list[right], list[left]];",
-        "    left++;",
-        "    right--;",
-        "  }",
-        "  return list;",
-        "}",
-        "```",
-        "",
-        `> Edge case ${n}: an empty list stays empty; one element is already reversed.`,
-        "",
-        "",
-      ].join("\n"),
-    );
+  for (let n = 1, length = 0; length < bytes; n++) {
+    const section = [
+      `## Step ${n}: reverse the list in place`,
+      "",
+      `We walk **two indices** towards each other and swap, so the extra memory is \`O(1)\` and the time is \`O(n)\`. See [the notes](https://example.test/notes#${n}) for step ${n}.`,
+      "",
+      "- keep a `left` and a `right` index",
+      "- swap while `left < right`",
+      "- stop when they meet",
+      "",
+      "```javascript",
+      `function reverse${n}(list) {`,
+      "  let left = 0;",
+      "  let right = list.length - 1;",
+      "  while (left < right) {",
+      "    [list[left], list[right]] = [list[right], list[left]];",
+      "    left++;",
+      "    right--;",
+      "  }",
+      "  return list;",
+      "}",
+      "```",
+      "",
+      `> Edge case ${n}: an empty list stays empty; one element is already reversed.`,
+      "",
+      "",
+    ].join("\n");
+    sections.push(section);
+    length += section.length;
   }
   return sections.join("").slice(0, bytes);
 }
@@ -95,6 +99,24 @@ function serve(root) {
     ),
   );
 }
+
+/** A list whose every item is nested one deeper than the one before. */
+function nestedByIndentation(bytes) {
+  let text = "";
+  for (let depth = 0; text.length < bytes; depth++)
+    text += `${" ".repeat(2 * depth)}- item\n`;
+  return text;
+}
+
+/** Hostile answers: name, text and the size of the pieces it arrives in. */
+const HOSTILE = [
+  ["'- ' x 3,000 then 'list'", `${"- ".repeat(3000)}list`, PIECE],
+  ["'> ' x 5,000", "> ".repeat(5000), PIECE],
+  ["'<div>' x 20,000", "<div>".repeat(20000), 1000],
+  ["5 MB answer", answerOf(5 * 1024 * 1024), 64 * 1024],
+  ["list nested by indentation", nestedByIndentation(30 * 1024), PIECE],
+  ["'a  \\n' x 7,000 (line breaks)", "a  \n".repeat(7000), PIECE],
+];
 
 const median = (values) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -163,6 +185,23 @@ try {
   console.log(
     `pieces: ${results[`kept/${small}`].pieces} and ${results[`kept/${large}`].pieces}; linear growth gives 4x, quadratic 16x`,
   );
+
+  console.log("");
+  console.log(
+    "hostile answers, streamed once through the answer bubble (blocks kept)",
+  );
+  console.log(
+    `${"".padEnd(28)}${"pieces".padStart(8)}${"total".padStart(12)}${"worst piece".padStart(12)}  outcome`,
+  );
+  for (const [name, answer, piece] of HOSTILE) {
+    const result = await page.evaluate(
+      ([a, p]) => window.bench.stream("kept", a, p),
+      [answer, piece],
+    );
+    console.log(
+      `${name.padEnd(28)}${String(Math.ceil(answer.length / piece)).padStart(8)}${ms(result.total).padStart(12)}${ms(result.worst).padStart(12)}  ${result.failure ? `error screen (${result.failure.slice(0, 60)})` : "drawn"}`,
+    );
+  }
 } finally {
   await browser?.close();
   server?.close();

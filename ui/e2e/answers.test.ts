@@ -2,7 +2,7 @@ import { expect, test, type Page } from "@playwright/test";
 import { startAiService, type AiServiceFake } from "./fakes/aiService";
 import { signToken } from "./fakes/jwt";
 import { makeTestCertificate, type TestCertificate } from "./fakes/tls";
-import { openWindow } from "./support/fakeCore";
+import { calls, openWindow } from "./support/fakeCore";
 
 // Answers as the live page draws them, in Chromium, from frames of the AI-service fake:
 // markup that would run script must not, and the rest of the answer still shows.
@@ -97,4 +97,64 @@ test("an answer carrying a script and an event handler runs nothing", async ({
   expect(dialogs).toEqual([]);
   await expect(page).toHaveURL(/\/interviewee\/answers-1\/$/);
   await page.screenshot({ path: test.info().outputPath("answer.png") });
+});
+
+// Answers that once froze the page for seconds, replaced it with the error screen or
+// got no answer from its script for a minute.
+const PATHOLOGICAL: [string, string, number][] = [
+  ["deep list", `${"- ".repeat(3000)}list`, 100],
+  ["deep quote", `${"> ".repeat(5000)}quote`, 100],
+  ["deep HTML", `${"<div>".repeat(20000)}html`, 1000],
+  ["5 MB", `# Huge\n\n${"All work and no play. ".repeat(240_000)}`, 64 * 1024],
+];
+
+test("pathological answers leave the live page responsive, and Stop works", async ({
+  page,
+}) => {
+  await openConnected(page);
+  const field = page.getByLabel("Question");
+  for (const [name, answer, piece] of PATHOLOGICAL) {
+    interview.send({ type: "ai_start" });
+    for (let at = 0; at < answer.length; at += piece)
+      interview.send({
+        type: "ai_streaming",
+        speaker_id: "AI",
+        text: answer.slice(at, at + piece),
+      });
+    interview.send({ message_type: "AI", content_text: answer });
+    // The page takes input while and after the answer is drawn.
+    await field.fill(name);
+    await expect(field).toHaveValue(name);
+  }
+
+  const answers = page.getByTestId("ai-message-list").locator(".chat-bubble");
+  await expect(answers).toHaveCount(PATHOLOGICAL.length);
+  await expect(answers.getByTestId("plain-answer")).toHaveCount(
+    PATHOLOGICAL.length,
+  );
+  await expect(answers.nth(0)).toContainText("- - - list");
+  await expect(answers.nth(2)).toContainText("<div><div>");
+  await page.getByRole("button", { name: "Stop", exact: true }).click();
+  await expect(
+    page.getByRole("button", { name: "Start", exact: true }),
+  ).toBeVisible();
+  await expect(page).toHaveURL(/\/interviewee\/answers-1\/$/);
+  await page.screenshot({ path: test.info().outputPath("pathological.png") });
+});
+
+test("a link in an answer never navigates the live page", async ({ page }) => {
+  await openConnected(page);
+  const answer =
+    "See [your profile](/profile) and [the notes](https://x.test/n).";
+  interview.send({ type: "ai_start" });
+  interview.send({ message_type: "AI", content_text: answer });
+  await page.getByRole("link", { name: "your profile" }).click();
+  await page.getByRole("link", { name: "the notes" }).click();
+  await expect(page).toHaveURL(/\/interviewee\/answers-1\/$/);
+  await expect(
+    page.getByRole("button", { name: "Stop", exact: true }),
+  ).toBeVisible();
+  await expect
+    .poll(() => calls(page, "plugin:opener|open_url"))
+    .toMatchObject([{ args: { url: "https://x.test/n" } }]);
 });

@@ -15,28 +15,42 @@ function WholeText({ text }: { text: string }) {
 
 async function stream(mode: Mode, answer: string, pieceBytes: number) {
   const host = document.getElementById("root")!;
-  const root = createRoot(host);
+  // An error React could not contain would replace the live page with the error screen.
+  let failure: string | null = null;
+  const root = createRoot(host, {
+    onUncaughtError: (error) => {
+      failure ??= String(error);
+    },
+  });
   let total = 0;
   let worst = 0;
   for (let end = pieceBytes; ; end += pieceBytes) {
     const text = answer.slice(0, end);
     const start = performance.now();
-    flushSync(() =>
-      root.render(
-        mode === "kept" ? <AiMessage text={text} /> : <WholeText text={text} />,
-      ),
-    );
+    try {
+      flushSync(() =>
+        root.render(
+          mode === "kept" ? (
+            <AiMessage text={text} />
+          ) : (
+            <WholeText text={text} />
+          ),
+        ),
+      );
+    } catch (error) {
+      failure ??= String(error);
+    }
     void host.offsetHeight; // style and layout, as a paint would need them
     const spent = performance.now() - start;
     total += spent;
     worst = Math.max(worst, spent);
     // The next piece arrives in a later task, as a WebSocket frame would.
     await new Promise((resolve) => setTimeout(resolve, 0));
-    if (end >= answer.length) break;
+    if (end >= answer.length || failure) break;
   }
   const html = host.innerHTML.length;
   root.unmount();
-  return { total, worst, html };
+  return { total, worst, html, failure };
 }
 
 (window as unknown as { bench: unknown }).bench = { stream };

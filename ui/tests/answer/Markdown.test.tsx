@@ -1,11 +1,21 @@
-import { render } from "@testing-library/react";
+import {
+  act,
+  findByRole,
+  fireEvent,
+  queryByRole,
+  render,
+  waitFor,
+} from "@testing-library/react";
+import { Fragment } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { AiMessage } from "@/components/answer/AiMessage";
 import { Markdown } from "@/components/answer/Markdown";
 import { MarkdownBlockCache } from "@/components/answer/MarkdownBlockCache";
 import { MessageBubble } from "@/components/answer/MessageBubble";
+import { PlainText, plainTextParts } from "@/components/answer/PlainText";
 import { renderMarkdown } from "@/components/answer/renderMarkdown";
+import { fakeShellModule } from "../support/fakeShell";
 
 function draw(content: string): HTMLElement {
   return render(<Markdown content={content} />).container;
@@ -102,13 +112,24 @@ const DOCUMENTS: Record<string, string> = {
   "link definition later": "[x][ref]\n\ntext\n\n[ref]: https://example.test",
   "indented code": "text\n\n    code\n\n    more code\n\nafter",
   "blockquote and setext": "> quote\n\nnext\n===\n\n---\n\nz",
+  "link definition inside a quote": "see [a]\n\n> [a]: https://x.test",
+  "link definition deep in a list item":
+    "see [b]\n\ntext\n\n- x\n\n    [b]: https://x.test",
+  "fence inside a list item, ended with the item":
+    "- x\n  ```\n  a\n\nb\n  ```\n\nc",
+  "numbered steps with code":
+    "1. Step\n   ```js\n   let a = <T>1;\n\n   ```\n\n2. Next\n\n   ```\n   b\n   ```\n\nDone\n\n   ```\n\nx\n   ```\n\ny",
 };
 
 describe("MarkdownBlockCache", () => {
   const whole = (content: string) =>
     renderToStaticMarkup(renderMarkdown(content).element);
   const pieced = (cache: MarkdownBlockCache, content: string) =>
-    renderToStaticMarkup(<>{cache.render(content)}</>);
+    renderToStaticMarkup(
+      cache
+        .render(content)
+        .map((element, index) => <Fragment key={index}>{element}</Fragment>),
+    );
   // Pieces drop the line feed that one parse puts between two top-level elements.
   const normal = (html: string) => html.replace(/>\n</g, "><");
 
@@ -123,6 +144,34 @@ describe("MarkdownBlockCache", () => {
       expect(normal(pieced(cache, content))).toBe(normal(whole(content)));
     },
   );
+
+  it("parses a long piece that cannot be cut again only as it grows by a quarter", async () => {
+    vi.useFakeTimers();
+    // One paragraph of hard line breaks: nowhere to cut.
+    const text = "a line  \n".repeat(1000);
+    const cache = new MarkdownBlockCache();
+    const [first] = cache.render(text);
+    const [grown] = cache.render(`${text}c d`);
+    expect(cache.behind).toBe(true);
+    expect(renderToStaticMarkup(grown)).toBe(
+      `${renderToStaticMarkup(first)}${renderToStaticMarkup(<PlainText text="c d" />)}`,
+    );
+    cache.render(`${text}${"x".repeat(text.length / 4)}`);
+    expect(cache.behind).toBe(false);
+
+    // A text that stops growing is drawn in full soon after.
+    const { container, rerender } = render(<Markdown content={text} />);
+    rerender(<Markdown content={`${text}c d`} />);
+    expect(
+      container.querySelector("[data-testid=plain-answer]"),
+    ).toHaveTextContent("c d");
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    expect(container.querySelector("[data-testid=plain-answer]")).toBeNull();
+    const expected = render(renderMarkdown(`${text}c d`).element).container;
+    expect(container.querySelector(".tavik-markdown")!.innerHTML).toBe(
+      expected.innerHTML,
+    );
+  });
 
   it("keeps finished pieces and parses only the changed tail", () => {
     const cache = new MarkdownBlockCache();
@@ -168,5 +217,138 @@ describe("bubbles", () => {
     expect(container.querySelector(".chat-footer")).toHaveTextContent(
       "2026-05-06 07:08",
     );
+  });
+});
+
+describe("a hostile or huge answer", () => {
+  const plain = (view: HTMLElement) =>
+    view.querySelector("[data-testid=plain-answer]");
+
+  it.each([
+    ["'- ' 3,000 times then a word", `${"- ".repeat(3000)}list`],
+    ["'> ' 5,000 times", `${"> ".repeat(5000)}deep`],
+    ["'<div>' 20,000 times", `${"<div>".repeat(20000)}deep`],
+    [
+      "a list nested 40 deep by indentation",
+      Array.from({ length: 40 }, (_, i) => `${" ".repeat(2 * i)}- x`).join(
+        "\n",
+      ),
+    ],
+    ["'*_' 5,000 times", "*_".repeat(5000)],
+    [
+      "marks after a fence line with a backtick",
+      `\`\`\`a\`\n${"*_".repeat(600)}`,
+    ],
+    [
+      "marks after an HTML block holding a fence",
+      `<div>\n\`\`\`\n\n${"*_".repeat(600)}`,
+    ],
+    ["200 underlined headings and more", "a\n=\n".repeat(201)],
+    ["a text beyond the size limit", `# Big\n\n${"word ".repeat(15000)}`],
+  ])("%s is shown as plain text, all of it", (_, content) => {
+    const view = draw(content);
+    expect(plain(view)?.textContent).toBe(content);
+    expect(view.querySelector("ul, blockquote, h1")).toBe(null);
+    expect(plain(view)!.querySelectorAll("*").length).toBeLessThan(5);
+  });
+
+  it("formats code full of marks inside a fence", () => {
+    const view = draw(`\`\`\`py\n${"a_b = c_d * e_f[0]\n".repeat(300)}\`\`\``);
+    expect(plain(view)).toBeNull();
+    expect(view.querySelector("pre code.language-py")).not.toBeNull();
+  });
+
+  it("formats nesting that answers use, and the pieces around a deep one", () => {
+    const view = draw(
+      `> > > quoted\n\n- a\n  - b\n    - c\n\n${"> ".repeat(100)}deep\n\n# After`,
+    );
+    expect(view.querySelectorAll("blockquote")).toHaveLength(3);
+    expect(view.querySelectorAll("ul")).toHaveLength(3);
+    expect(plain(view)).toHaveTextContent(/^(> )+deep$/);
+    expect(view.querySelector("h1")).toHaveTextContent("After");
+  });
+
+  it("keeps a failure to draw inside its bubble, which shows the raw text", () => {
+    const original = MarkdownBlockCache.prototype.render;
+    vi.spyOn(MarkdownBlockCache.prototype, "render").mockImplementation(
+      function (this: MarkdownBlockCache, content: string) {
+        if (content.includes("boom")) throw new RangeError("too deep");
+        return original.call(this, content);
+      },
+    );
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const { container, rerender } = render(
+      <>
+        <AiMessage text="**first** answer" />
+        <AiMessage text="a *boom* answer" />
+      </>,
+    );
+    const bubbles = container.querySelectorAll(".chat-bubble");
+    expect(bubbles).toHaveLength(2);
+    expect(bubbles[0].querySelector("strong")).toHaveTextContent("first");
+    expect(plain(bubbles[1] as HTMLElement)).toHaveTextContent(
+      "a *boom* answer",
+    );
+    // The answer goes on streaming: its bubble shows the text as it grows.
+    rerender(
+      <>
+        <AiMessage text="**first** answer" />
+        <AiMessage text="a *boom* answer, longer" />
+      </>,
+    );
+    expect(plain(bubbles[1] as HTMLElement)).toHaveTextContent(
+      "a *boom* answer, longer",
+    );
+  });
+
+  it("cuts plain text into parts that stay the same as the text grows", () => {
+    const text = Array.from({ length: 4000 }, (_, i) => `line ${i}`).join("\n");
+    const parts = plainTextParts(text);
+    expect(parts.join("")).toBe(text);
+    expect(parts.length).toBeGreaterThan(1);
+    const grown = plainTextParts(`${text}\nmore`);
+    expect(grown.slice(0, parts.length - 1)).toEqual(parts.slice(0, -1));
+    // A text without line breaks is cut too.
+    expect(plainTextParts("x".repeat(100000)).join("")).toHaveLength(100000);
+  });
+});
+
+describe("links in an answer", () => {
+  it.each([
+    ["a path of the app", "/profile", null],
+    ["a relative path", "settings", null],
+    ["a heading of the answer", "#two-sums", null],
+    ["an address without a scheme", "//x.test/a", null],
+    [
+      "a web address",
+      "https://example.test/a?b=1",
+      "https://example.test/a?b=1",
+    ],
+    ["a mail address", "mailto:me@example.test", "mailto:me@example.test"],
+  ])("%s never navigates the window", async (_, href, opened) => {
+    fakeShellModule.openUrl.mockClear();
+    const view = draw(`see [the link](${href}) and <a href="${href}">raw</a>`);
+    for (const link of view.querySelectorAll("a")) {
+      expect(link).toHaveAttribute("href", href);
+      // fireEvent answers false when the default action, following it, was prevented.
+      expect(fireEvent.click(link)).toBe(false);
+    }
+    expect(fakeShellModule.openUrl.mock.calls).toEqual(
+      opened ? [[opened], [opened]] : [],
+    );
+  });
+
+  it("shows why an outside address could not be opened, until the next click", async () => {
+    fakeShellModule.openUrl.mockClear();
+    fakeShellModule.openUrl.mockRejectedValueOnce("No browser is set up");
+    const view = draw("see [the notes](https://example.test/n)");
+    const link = view.querySelector("a")!;
+    fireEvent.click(link);
+    expect(await findByRole(view, "alert")).toHaveTextContent(
+      "No browser is set up",
+    );
+    fireEvent.click(link);
+    await waitFor(() => expect(queryByRole(view, "alert")).toBeNull());
+    expect(fakeShellModule.openUrl).toHaveBeenCalledTimes(2);
   });
 });
