@@ -6,8 +6,11 @@ import { Markdown } from "./Markdown";
 export interface MessageBubbleProps {
   /** Markdown text of what was heard or asked. */
   text: string;
-  /** Milliseconds since the Unix epoch; the footer shows the current time without it. */
-  timestamp?: number;
+  /**
+   * Milliseconds since the Unix epoch. Left out, the footer shows the current time (a
+   * line still being heard); null, there is no footer (a stored line without a time).
+   */
+  timestamp?: number | null;
   /** Markdown text shown in a box above the text (a screenshot's caption). */
   caption?: string;
 }
@@ -34,9 +37,11 @@ export function MessageBubble({
         )}
         <Markdown content={text} />
       </div>
-      <div className="chat-footer text-xs text-gray-300 opacity-80">
-        {formatChatTime(timestamp)}
-      </div>
+      {timestamp !== null && (
+        <div className="chat-footer text-xs text-gray-300 opacity-80">
+          {formatChatTime(timestamp)}
+        </div>
+      )}
     </div>
   );
 }

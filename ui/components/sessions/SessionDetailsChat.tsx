@@ -20,14 +20,12 @@ export function SessionDetailsChat({
             return null;
           case "bubble":
             return (
-              // The bubble's footer shows the current time when it has none; a stored
-              // message without a readable time shows no time at all.
-              <div
+              // A stored message without a readable time shows no time at all.
+              <MessageBubble
                 key={key}
-                className={time === undefined ? "[&_.chat-footer]:hidden" : ""}
-              >
-                <MessageBubble text={message.content} timestamp={time} />
-              </div>
+                text={message.content}
+                timestamp={time ?? null}
+              />
             );
           case "useCase":
             return <UseCaseCard key={key} content={message.content} />;

@@ -203,6 +203,8 @@ describe("bubbles", () => {
     expect(container.querySelector(".chat-footer")?.textContent).toMatch(
       /^\d{4}-\d\d-\d\d \d\d:\d\d$/,
     );
+    rerender(<MessageBubble text="stored" timestamp={null} />);
+    expect(container.querySelector(".chat-footer")).toBeNull();
   });
 
   it("AiMessage has a footer only with a date, and stands at the end when asked", () => {
