@@ -4,18 +4,23 @@ const FOLLOW_DISTANCE_PX = 50;
 
 /**
  * Keeps a scrolling list at its end while the user stays within 50 px of it; a user who
- * scrolled further up is left where they are.
+ * scrolled further up is left where they are. Only a scroll upwards stops the following:
+ * a smooth scroll to the end fires scroll events on its way down, and an answer that
+ * grows meanwhile leaves those far from the new end.
  */
 export function useStickToBottom(latest: unknown) {
   const end = useRef<HTMLDivElement>(null);
+  const lastTop = useRef(0);
   const [follow, setFollow] = useState(true);
 
   function onScroll(event: UIEvent<HTMLElement>) {
     const list = event.currentTarget;
-    setFollow(
-      list.scrollHeight - list.scrollTop - list.clientHeight <
-        FOLLOW_DISTANCE_PX,
-    );
+    const top = list.scrollTop;
+    const nearEnd =
+      list.scrollHeight - top - list.clientHeight < FOLLOW_DISTANCE_PX;
+    if (nearEnd) setFollow(true);
+    else if (top < lastTop.current) setFollow(false);
+    lastTop.current = top;
   }
 
   useEffect(() => {

@@ -175,15 +175,24 @@ describe("TranscriptList", () => {
       <TranscriptList history={history} latest={{ uuid: "u", text: "1" }} />,
     );
     const list = screen.getByTestId("transcript-list");
-    const scrollTo = (top: number) => {
+    const scrollTo = (top: number, height = 1000) => {
       Object.defineProperties(list, {
-        scrollHeight: { configurable: true, value: 1000 },
+        scrollHeight: { configurable: true, value: height },
         clientHeight: { configurable: true, value: 600 },
         scrollTop: { configurable: true, value: top },
       });
       fireEvent.scroll(list);
     };
-    scrollTo(200); // 200 px above the bottom
+    // A smooth scroll on its way down while the list grows keeps following.
+    scrollTo(100, 2000);
+    scrollTo(300, 2000);
+    scroll.mockClear();
+    rerender(
+      <TranscriptList history={history} latest={{ uuid: "u", text: "1b" }} />,
+    );
+    expect(scroll).toHaveBeenCalledWith({ behavior: "smooth" });
+    scrollTo(400); // at the bottom
+    scrollTo(200); // the user scrolls up, 200 px above the bottom
     scroll.mockClear();
     rerender(
       <TranscriptList history={history} latest={{ uuid: "u", text: "2" }} />,
