@@ -23,7 +23,7 @@ constexpr int kCompressionLevel = Z_BEST_SPEED;
 constexpr std::uint8_t kSubFilter = 1;
 // Bands of rows are deflated side by side, each as a run of deflate blocks that ends on
 // a byte boundary, so their outputs joined are one zlib stream.
-constexpr std::size_t kMaxBands = 4;
+constexpr std::size_t kMaxBands = 8;
 constexpr std::uint32_t kMinBandRows = 64;
 // The largest side common decoders accept (libpng's default limit), and a chunk length
 // well below PNG's 2^31.
@@ -93,7 +93,8 @@ std::optional<Band> deflate_band(const std::uint8_t* pixels, std::uint32_t width
     const int flush = !end ? Z_NO_FLUSH : final_band ? Z_FINISH : Z_SYNC_FLUSH;
     const int status = deflate(&z, flush);
     if (z.avail_in != 0 || (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)) return std::nullopt;
-    if (end && final_band && status != Z_STREAM_END) return std::nullopt;
+    // A full buffer at the end could mean a flush left unfinished.
+    if (end && (z.avail_out == 0 || (final_band && status != Z_STREAM_END))) return std::nullopt;
   }
   band.size = capacity - z.avail_out;
   return band;
@@ -135,6 +136,7 @@ class PngWriter {
   explicit PngWriter(std::size_t capacity) : png_{std::make_unique_for_overwrite<std::uint8_t[]>(capacity), 0} {}
 
   void bytes(std::span<const std::uint8_t> data) {
+    if (data.empty()) return;  // an empty span may hold no address at all
     std::memcpy(png_.data.get() + png_.size, data.data(), data.size());
     png_.size += data.size();
   }
@@ -196,7 +198,9 @@ Result<PngBytes> encode_png(const platform::RgbaImage& image) {
   auto checked = check_image_buffer(image);
   if (!checked) return make_error(checked.error());
   if (image.width == 0 || image.height == 0) return make_error("an empty picture has no PNG form");
-  if (image.width > kMaxDimension || image.height > kMaxDimension) return make_error("the picture is too large for PNG");
+  if (image.width > kMaxDimension || image.height > kMaxDimension) {
+    return make_error("the picture is too large for PNG");
+  }
   auto zlib = zlib_stream(image);
   if (!zlib) return make_error("PNG encoding failed");
   return write_png(image, *zlib);
