@@ -89,6 +89,14 @@ TurnOutcome failed(std::string line) {
 
 TurnOutcome cancelled() { return {TurnOutcome::Kind::Cancelled, false, {}, false}; }
 
+// A capture that stopped for good ends the transcription: without sound, no turn can hear
+// anything until a sound server is back, which a new start finds.
+std::optional<TurnOutcome> capture_stopped(const CaptureFault& fault) {
+  auto description = fault.description();
+  if (!description) return std::nullopt;
+  return failed("capture stopped: " + *description);
+}
+
 asio::awaitable<void> pause_unless_cancelled(std::chrono::milliseconds delay,
                                              const CancellationToken& token) {
   auto executor = co_await asio::this_coro::executor;
@@ -164,20 +172,13 @@ asio::awaitable<TurnOutcome> transcribe(const CancellationToken& token,
   if (!capture.fault) capture.fault = std::make_shared<CaptureFault>();
   const std::shared_ptr<CaptureFault> fault = capture.fault;
   fault->on_report([turn] { turn.cancel(); });
-  // A capture that stopped for good ends the transcription: without sound, no turn can
-  // hear anything until a sound server is back, which a new start finds.
-  auto capture_stopped = [&]() -> std::optional<TurnOutcome> {
-    auto description = fault->description();
-    if (!description) return std::nullopt;
-    return failed("capture stopped: " + *description);
-  };
 
   auto played = capture.stream->play();
   if (!played) co_return failed("play failed: " + played.error());
 
   auto recognizing = co_await connection->recognize(std::move(capture.receiver));
   if (token.is_cancelled()) co_return cancelled();
-  if (auto stopped = capture_stopped()) co_return std::move(*stopped);
+  if (auto stopped = capture_stopped(*fault)) co_return std::move(*stopped);
   if (!recognizing) co_return failed("to recognize: " + recognizing.error());
 
   setup.console->out("... Starting to listen to system audio ...");
@@ -194,7 +195,7 @@ asio::awaitable<TurnOutcome> transcribe(const CancellationToken& token,
   }
   outcome.heard_from_service = connection->heard_from_service();
   if (token.is_cancelled()) co_return cancelled();
-  if (auto stopped = capture_stopped()) co_return std::move(*stopped);
+  if (auto stopped = capture_stopped(*fault)) co_return std::move(*stopped);
 
   // The capture goes first so that no more samples are queued, then the connection.
   capture.stream.reset();

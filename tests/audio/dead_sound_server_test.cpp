@@ -21,7 +21,6 @@
 #include "platform/linux/audio/pulse_host.h"
 #include "test_doubles.h"
 
-extern char** environ;
 
 namespace tavik::audio {
 namespace {
