@@ -11,7 +11,7 @@ PACKAGES=(
   # native libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev
   libpulse-dev libx11-dev libxrandr-dev
-  libboost1.81-dev nlohmann-json3-dev libssl-dev libbrotli-dev libpng-dev
+  libboost1.81-dev nlohmann-json3-dev libssl-dev libbrotli-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev
   # windows resource check
   binutils-mingw-w64-x86-64

@@ -1,6 +1,7 @@
 // Prints how long the screenshot command's stages take for a 1920x1080 screen: capture,
 // PNG and base64 of the real display (when $DISPLAY is set; run it under
-// scripts/with-test-env.sh), and PNG and base64 alone for a synthetic picture.
+// scripts/with-test-env.sh), PNG and base64 alone for a busy synthetic picture, and how
+// the busy picture's encoding compares with the capture (the goal: a ratio of 1 or less).
 
 #include <algorithm>
 #include <chrono>
@@ -81,6 +82,7 @@ void encode_rounds(const tavik::platform::RgbaImage& image, Figures& png_time, F
 int main() {
   std::printf("screenshot stages, %d rounds each\n", ROUNDS);
 
+  double capture_median = 0;
   if (std::getenv("DISPLAY")) {
     auto capturer = tavik::platform::make_screen_capturer();
     Figures capture_time, png_time, base64_time, whole;
@@ -110,6 +112,7 @@ int main() {
     print("png", png_time);
     print("base64", base64_time);
     print("screenshot_all", whole);
+    capture_median = capture_time.median();
   } else {
     std::printf("no DISPLAY: skipping the display figures\n");
   }
@@ -121,5 +124,9 @@ int main() {
   std::printf("synthetic 1920x1080 (PNG %zu bytes, base64 %zu chars)\n", png_size, text_size);
   print("png", png_time);
   print("base64", base64_time);
+  if (capture_median > 0) {
+    std::printf("busy encode+base64 / capture (medians): %.2f\n",
+                (png_time.median() + base64_time.median()) / capture_median);
+  }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "audio/capture_fault.h"
 #include "platform/shell.h"
 #include "util/result.h"
 
@@ -54,6 +55,8 @@ class CaptureStream {
 struct AudioCapture {
   std::unique_ptr<CaptureStream> stream;      // released first: stops the capture thread
   std::unique_ptr<SampleReceiver> receiver;
+  // Reported by the stream's error callback: the capture has stopped and the turn ends.
+  std::shared_ptr<CaptureFault> fault = std::make_shared<CaptureFault>();
 };
 
 // Why a capture set-up failed. A device whose name cannot be read is reported by the

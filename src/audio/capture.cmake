@@ -2,6 +2,7 @@
 # logic over platform::AudioHost; the program links a backend (tavik_audio_pulse).
 add_library(tavik_audio_capture STATIC
   ${CMAKE_CURRENT_LIST_DIR}/capture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/capture_fault.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/devices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sample_channel.cpp

@@ -76,12 +76,17 @@ CaptureOutcome open_capture(platform::AudioHost& host, const SourceTexts& texts,
                                                config->channels, texts.source);
   if (!forwarder) return failure(texts.unsupported_format);
 
+  auto fault = std::make_shared<CaptureFault>();
   auto stream = device->build_input_stream(
       platform::StreamConfig{config->channels, config->sample_rate}, config->sample_format,
-      std::move(*forwarder), [](const std::string& description) { report_stream_error(description); });
+      std::move(*forwarder), [fault](const std::string& description) {
+        report_stream_error(description);
+        fault->report(description);
+      });
   if (!stream) return failure(std::string(texts.build_failed) + ": " + stream.error());
 
-  return AudioCapture{std::make_unique<HostCaptureStream>(std::move(*stream)), std::move(channel.receiver)};
+  return AudioCapture{std::make_unique<HostCaptureStream>(std::move(*stream)), std::move(channel.receiver),
+                      std::move(fault)};
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ namespace tavik::audio {
 CaptureOutcome capture_system_audio(platform::AudioHost& host, std::ostream& out = std::cout);
 CaptureOutcome capture_microphone(platform::AudioHost& host, std::ostream& out = std::cout);
 
-// The error callback of every capture stream: prints the error and lets capture go on.
+// Prints a stream's error; the stream's error callback also reports it as the capture's
+// fault, which ends the transcription turn.
 void report_stream_error(const std::string& description, std::ostream& err = std::cerr);
 
 // An opener for the transcription: each call makes a fresh host and captures `source`.

@@ -89,6 +89,14 @@ TurnOutcome failed(std::string line) {
 
 TurnOutcome cancelled() { return {TurnOutcome::Kind::Cancelled, false, {}, false}; }
 
+// A capture that stopped for good ends the transcription: without sound, no turn can hear
+// anything until a sound server is back, which a new start finds.
+std::optional<TurnOutcome> capture_stopped(const CaptureFault& fault) {
+  auto description = fault.description();
+  if (!description) return std::nullopt;
+  return failed("capture stopped: " + *description);
+}
+
 asio::awaitable<void> pause_unless_cancelled(std::chrono::milliseconds delay,
                                              const CancellationToken& token) {
   auto executor = co_await asio::this_coro::executor;
@@ -141,8 +149,14 @@ asio::awaitable<TurnOutcome> transcribe(const CancellationToken& token,
   auto settings = speech::read_speech_settings(setup.environment);
   if (!settings) co_return failed("to connect to azure: " + settings.error());
 
+  // The connection stops with the transcription, and also when the capture dies.
+  // Awaited on its own line: GCC 12 miscompiles a co_await among a call's arguments.
+  auto executor = co_await asio::this_coro::executor;
+  CancellationToken turn;
+  auto follow = token.on_cancel(executor, [turn] { turn.cancel(); });
+
   auto connected =
-      co_await speech::SpeechConnection::connect(std::move(settings).value(), token, setup.connection);
+      co_await speech::SpeechConnection::connect(std::move(settings).value(), turn, setup.connection);
   if (token.is_cancelled()) co_return cancelled();
   if (!connected) co_return failed("to connect to azure: " + connected.error());
   std::shared_ptr<speech::SpeechConnection> connection = std::move(connected).value();
@@ -155,12 +169,16 @@ asio::awaitable<TurnOutcome> transcribe(const CancellationToken& token,
     co_return failed(problem->message);
   }
   AudioCapture capture = std::get<AudioCapture>(std::move(opened));
+  if (!capture.fault) capture.fault = std::make_shared<CaptureFault>();
+  const std::shared_ptr<CaptureFault> fault = capture.fault;
+  fault->on_report([turn] { turn.cancel(); });
 
   auto played = capture.stream->play();
   if (!played) co_return failed("play failed: " + played.error());
 
   auto recognizing = co_await connection->recognize(std::move(capture.receiver));
   if (token.is_cancelled()) co_return cancelled();
+  if (auto stopped = capture_stopped(*fault)) co_return std::move(*stopped);
   if (!recognizing) co_return failed("to recognize: " + recognizing.error());
 
   setup.console->out("... Starting to listen to system audio ...");
@@ -169,7 +187,7 @@ asio::awaitable<TurnOutcome> transcribe(const CancellationToken& token,
   for (;;) {
     auto event = co_await connection->next_event();
     // An event that arrives together with the cancellation is not handled.
-    if (!event || token.is_cancelled()) break;
+    if (!event || token.is_cancelled() || fault->description()) break;
     if (auto push_failure = handle_event(*event, *setup.console, channel)) {
       outcome = {TurnOutcome::Kind::Failed, false, std::move(*push_failure), false};
       break;
@@ -177,6 +195,7 @@ asio::awaitable<TurnOutcome> transcribe(const CancellationToken& token,
   }
   outcome.heard_from_service = connection->heard_from_service();
   if (token.is_cancelled()) co_return cancelled();
+  if (auto stopped = capture_stopped(*fault)) co_return std::move(*stopped);
 
   // The capture goes first so that no more samples are queued, then the connection.
   capture.stream.reset();

@@ -1,6 +1,7 @@
 #include "capture/commands.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -15,12 +16,16 @@ std::int64_t now_millis() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// Captures and encodes; the raw pixels are released as soon as the PNG exists.
-Result<PngBytes> capture_as_png(platform::ScreenCapturer& capturer) {
+Result<platform::RgbaImage> grab_first_screen(platform::ScreenCapturer& capturer) {
   auto image = capture_first_screen(capturer);
   if (!image) return make_error(CAPTURE_FAILED);
-  if (!check_image_buffer(*image)) return make_error(BUFFER_FAILED);
-  auto png = encode_png(*image);
+  return image;
+}
+
+// Checks and encodes; the pixels go when this returns, once the PNG exists.
+Result<PngBytes> to_png(platform::RgbaImage image) {
+  if (!check_image_buffer(image)) return make_error(BUFFER_FAILED);
+  auto png = encode_png(image);
   if (!png) return make_error(PNG_FAILED);
   return png;
 }
@@ -35,9 +40,15 @@ Result<platform::RgbaImage> capture_first_screen(platform::ScreenCapturer& captu
 }
 
 Result<Json> screenshot_all(platform::ScreenCapturer& capturer, std::ostream& out) {
+  auto image = grab_first_screen(capturer);
+  if (!image) return make_error(image.error());
+  return encode_screenshot(std::move(*image), out);
+}
+
+Result<Json> encode_screenshot(platform::RgbaImage image, std::ostream& out) {
   std::string data;
   {
-    auto png = capture_as_png(capturer);
+    auto png = to_png(std::move(image));
     if (!png) return make_error(png.error());
     data = base64_encode(png->bytes());
   }  // the PNG bytes go here, once the text exists
@@ -49,9 +60,12 @@ Result<Json> screenshot_all(platform::ScreenCapturer& capturer, std::ostream& ou
 }
 
 void install_screenshot_command(AudioCommandHandlers& handlers, ScreenCapturerFactory make_capturer) {
-  handlers.screenshot_all = [make_capturer = std::move(make_capturer)]() {
+  handlers.screenshot_all = [make_capturer = std::move(make_capturer)]() -> Result<AudioCommandHandlers::Sync> {
     auto capturer = make_capturer();
-    return screenshot_all(*capturer);
+    auto image = grab_first_screen(*capturer);
+    if (!image) return make_error(image.error());
+    auto held = std::make_shared<platform::RgbaImage>(std::move(*image));
+    return AudioCommandHandlers::Sync([held] { return encode_screenshot(std::move(*held)); });
   };
 }
 

@@ -27,7 +27,12 @@ Result<platform::RgbaImage> capture_first_screen(platform::ScreenCapturer& captu
 // of the text: the user's screen does not belong in a log.
 Result<Json> screenshot_all(platform::ScreenCapturer& capturer, std::ostream& out = std::cout);
 
-// Fills the screenshot handler; each call makes a fresh capturer with `make_capturer`.
+// The part of screenshot_all after the grab: PNG, base64, the log line and the answer.
+// The pixels are released as soon as the PNG exists.
+Result<Json> encode_screenshot(platform::RgbaImage image, std::ostream& out = std::cout);
+
+// Fills the screenshot handler; each call makes a fresh capturer with `make_capturer`
+// and grabs the screen at once, leaving the encoding for later.
 void install_screenshot_command(AudioCommandHandlers& handlers, ScreenCapturerFactory make_capturer);
 
 }  // namespace tavik::capture

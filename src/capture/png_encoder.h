@@ -1,6 +1,6 @@
 #pragma once
-// PNG encoding of a captured picture, in memory: 8-bit RGBA with the encoder's default
-// compression and filtering.
+// PNG encoding of a captured picture, in memory: 8-bit RGBA, every row Sub-filtered,
+// deflated at zlib's fastest level in bands of rows on several threads.
 
 #include <cstdint>
 #include <memory>

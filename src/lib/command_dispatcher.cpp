@@ -17,6 +17,7 @@ struct CommandDispatcher::Parts {
   AudioCommandHandlers audio;
   std::shared_ptr<SerialQueue> settings_queue;
   std::shared_ptr<windows::WindowSwitchLock> switch_lock;
+  std::shared_ptr<SerialQueue> screenshot_queue;
 };
 
 namespace {
@@ -34,15 +35,21 @@ void answer(const CommandRequest& request, Result<Json> result) {
   else request.responder->reject(result.error());
 }
 
+// Runs a command body, turning what it throws into the command's error.
+template <class T>
+Result<T> guarded(const std::string& name, const std::function<Result<T>()>& body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    return make_error("command " + name + " failed: " + e.what());
+  } catch (...) {
+    return make_error("command " + name + " failed");
+  }
+}
+
 // Runs a command body and answers it, also when the body throws.
 void run_and_answer(const CommandRequest& request, const std::function<Result<Json>()>& body) {
-  try {
-    answer(request, body());
-  } catch (const std::exception& e) {
-    answer(request, make_error(std::string("command ") + request.name + " failed: " + e.what()));
-  } catch (...) {
-    answer(request, make_error("command " + request.name + " failed"));
-  }
+  answer(request, guarded(request.name, body));
 }
 
 Result<Json> call_sync(const AudioCommandHandlers::Sync& handler) {
@@ -140,12 +147,27 @@ constexpr std::array<TaskCommand, 10> kTaskCommands = {{
     {"close_window", Runs::Task, close_window_command},
 }};
 
+// The screenshot's grab runs here, where X requests are safe; the encoding runs on a queue
+// of its own, so the main loop does not wait for it and answers leave in request order.
+void grab_then_encode(const std::shared_ptr<const Parts>& parts, CommandRequest& request, const App& app) {
+  const auto& grab = parts->audio.screenshot_all;
+  auto encode = guarded<AudioCommandHandlers::Sync>(request.name, [&]() -> Result<AudioCommandHandlers::Sync> {
+    if (!grab) return make_error(std::string(kAudioUnavailable));
+    return grab();
+  });
+  parts->screenshot_queue->post(app, [request = std::move(request), encode = std::move(encode)] {
+    run_and_answer(request, [&]() -> Result<Json> {
+      if (!encode) return make_error(encode.error());
+      return encode.value()();
+    });
+  });
+}
+
 const AudioCommandHandlers::Sync* sync_handler(const AudioCommandHandlers& audio, std::string_view name) {
   if (name == "list_audios") return &audio.list_audios;
   if (name == "list_mics") return &audio.list_mics;
   if (name == "default_audio") return &audio.default_audio;
   if (name == "default_mic") return &audio.default_mic;
-  if (name == "screenshot_all") return &audio.screenshot_all;
   return nullptr;
 }
 
@@ -153,11 +175,16 @@ const AudioCommandHandlers::Sync* sync_handler(const AudioCommandHandlers& audio
 
 CommandDispatcher::CommandDispatcher(AudioCommandHandlers audio, std::shared_ptr<SerialQueue> settings_queue,
                                      std::shared_ptr<windows::WindowSwitchLock> switch_lock)
-    : parts_(std::make_shared<const Parts>(Parts{std::move(audio), std::move(settings_queue), std::move(switch_lock)})) {}
+    : parts_(std::make_shared<const Parts>(Parts{std::move(audio), std::move(settings_queue), std::move(switch_lock),
+                                                 std::make_shared<SerialQueue>()})) {}
 
 bool CommandDispatcher::dispatch(CommandRequest& request, const App& app) const {
   if (const auto* handler = sync_handler(parts_->audio, request.name)) {
     run_and_answer(request, [handler] { return call_sync(*handler); });
+    return true;
+  }
+  if (request.name == "screenshot_all") {
+    grab_then_encode(parts_, request, app);
     return true;
   }
   for (const auto& command : kTaskCommands) {

@@ -1,7 +1,8 @@
 #pragma once
 // The handler of the page's own commands (those not addressed to a plugin). Fifteen names
-// are taken: five run at once on the delivering thread, ten as tasks on the shell's task
-// pool. Every taken request is answered exactly once.
+// are taken: four run at once on the delivering thread, ten as tasks on the shell's task
+// pool, and the screenshot grabs on the delivering thread and encodes on the pool. Every
+// taken request is answered exactly once.
 
 #include <memory>
 

@@ -15,6 +15,9 @@ namespace tavik {
 
 struct AudioCommandHandlers {
   using Sync = std::function<Result<Json>()>;
+  // A command in two steps: the first runs where the request arrives and returns the
+  // second, the slow part, which runs off that thread.
+  using Staged = std::function<Result<Sync>()>;
   using Start = std::function<Result<Json>(std::shared_ptr<platform::ShellHandle> app,
                                            std::optional<std::string> device_name,
                                            std::shared_ptr<platform::EventChannel> on_event)>;
@@ -22,7 +25,7 @@ struct AudioCommandHandlers {
   Sync list_mics;
   Sync default_audio;
   Sync default_mic;
-  Sync screenshot_all;
+  Staged screenshot_all;  // the grab, then the encoding
   Start start_audio_transcription;
   Start start_mic_transcription;
   Sync stop_transcription;

@@ -44,7 +44,8 @@ struct StreamConfig {
 
 // One buffer of interleaved samples in the stream's format, whole frames.
 using StreamDataCallback = std::function<void(std::span<const std::uint8_t> samples)>;
-// A stream error, in the host's words. The stream is left as it is.
+// A stream error, in the host's words: the stream has stopped delivering for good (its
+// server went away). Called at most once; the stream is left for its owner to release.
 using StreamErrorCallback = std::function<void(const std::string& description)>;
 
 // A built input stream. It delivers nothing until played; destroying it stops delivery

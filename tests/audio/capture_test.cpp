@@ -282,15 +282,25 @@ TEST(Capture, ReleasingTheStreamEndsTheChannelAfterQueuedSamples) {
   EXPECT_FALSE(open.capture.receiver->drain(out));
 }
 
-TEST(Capture, StreamErrorsArePrintedAndCaptureGoesOn) {
+TEST(Capture, StreamErrorsArePrintedAndReportedOnceAsTheCapturesFault) {
   std::ostringstream err;
   report_stream_error("device unplugged", err);
   EXPECT_EQ(err.str(), "Stream error: device unplugged\n");
 
   OpenCapture open(CaptureSource::Microphone, input_spec(SampleFormat::I16, 1));
+  int told = 0;
+  open.capture.fault->on_report([&told] { ++told; });
+  EXPECT_EQ(open.capture.fault->description(), std::nullopt);
   ::testing::internal::CaptureStderr();
-  open.device->fail_stream("overrun");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Stream error: overrun\n");
+  open.device->fail_stream("Connection terminated");
+  open.device->fail_stream("Bad state");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Stream error: Connection terminated\nStream error: Bad state\n");
+  EXPECT_EQ(open.capture.fault->description(), "Connection terminated");
+  EXPECT_EQ(told, 1);
+  // A listener that comes after the report is told at once.
+  open.capture.fault->on_report([&told] { ++told; });
+  EXPECT_EQ(told, 2);
+  // The stream is left to its owner: what the host still delivers is queued.
   open.device->deliver(le_bytes<std::int16_t>({5}));
   EXPECT_EQ(open.samples_after_header().size(), 1u);
 }

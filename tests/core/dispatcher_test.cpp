@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <random>
 #include <thread>
 
@@ -166,7 +167,6 @@ TEST_F(DispatcherTest, SyncCommandsRunOnTheCallingThread) {
     return Json::array({"Speakers", "Headset"});
   };
   audio.default_mic = []() -> Result<Json> { return Json(nullptr); };
-  audio.screenshot_all = []() -> Result<Json> { return make_error("Failed to capture screen"); };
   const auto dispatcher = make(audio);
 
   auto r = make_request("list_audios", Json{{"ignored", true}});
@@ -175,7 +175,47 @@ TEST_F(DispatcherTest, SyncCommandsRunOnTheCallingThread) {
   ASSERT_EQ(r.responder->answer_count(), 1);
   EXPECT_EQ(r.responder->wait()->value, Json::array({"Speakers", "Headset"}));
   EXPECT_EQ(call(dispatcher, make_request("default_mic")).value, Json(nullptr));
-  EXPECT_EQ(call(dispatcher, make_request("screenshot_all")).error, "Failed to capture screen");
+}
+
+TEST_F(DispatcherTest, ScreenshotGrabsOnTheCallingThreadAndEncodesOffItInRequestOrder) {
+  const auto caller = std::this_thread::get_id();
+  std::promise<void> release_first;
+  auto first_may_finish = release_first.get_future().share();
+  std::atomic<bool> first_encoded = false;
+  std::vector<std::string> grabs;
+  AudioCommandHandlers audio;
+  audio.screenshot_all = [&]() -> Result<AudioCommandHandlers::Sync> {
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+    grabs.push_back("grab " + std::to_string(grabs.size() + 1));
+    if (grabs.size() == 3) return make_error("Failed to capture screen!");
+    return AudioCommandHandlers::Sync([&, index = grabs.size()]() -> Result<Json> {
+      EXPECT_NE(std::this_thread::get_id(), caller);
+      if (index == 1) {
+        first_may_finish.wait();
+        first_encoded = true;
+      } else {
+        EXPECT_TRUE(first_encoded) << "an encoding overtook the one before it";
+      }
+      return Json(index);
+    });
+  };
+  const auto dispatcher = make(audio);
+
+  auto first = make_request("screenshot_all");
+  auto second = make_request("screenshot_all");
+  auto third = make_request("screenshot_all");
+  for (auto* r : {&first, &second, &third}) EXPECT_TRUE(dispatcher.dispatch(r->request, shell.handle()));
+  // Every grab happened during its dispatch; the first encoding holds back the later answers.
+  EXPECT_EQ(grabs, (std::vector<std::string>{"grab 1", "grab 2", "grab 3"}));
+  EXPECT_EQ(first.responder->answer_count(), 0);
+  EXPECT_EQ(third.responder->answer_count(), 0);
+  release_first.set_value();
+  shell.wait_idle();
+  const auto answers = {first.responder->wait(), second.responder->wait(), third.responder->wait()};
+  for (const auto& answer : answers) ASSERT_TRUE(answer);
+  EXPECT_EQ(answers.begin()[0]->value, Json(1));
+  EXPECT_EQ(answers.begin()[1]->value, Json(2));
+  EXPECT_EQ(answers.begin()[2]->error, "Failed to capture screen!");
 }
 
 TEST_F(DispatcherTest, TaskCommandsAnswerEvenWhenTheHandlerThrows) {

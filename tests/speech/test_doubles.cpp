@@ -132,8 +132,21 @@ audio::CaptureOpener FakeAudioSource::opener() {
     audio::AudioCapture capture;
     capture.stream = std::make_unique<FakeStream>(feed, fail_play);
     capture.receiver = std::make_unique<FakeReceiver>(feed, state->samples_per_drain);
+    std::lock_guard lock(state->mutex);
+    state->latest_fault = capture.fault;
     return capture;
   };
+}
+
+bool FakeAudioSource::fail_capture(const std::string& description) {
+  std::shared_ptr<audio::CaptureFault> fault;
+  {
+    std::lock_guard lock(state_->mutex);
+    fault = state_->latest_fault.lock();
+  }
+  if (!fault) return false;
+  fault->report(description);
+  return true;
 }
 
 audio::speech::EnvLookup fixed_environment(std::map<std::string, std::string> values) {

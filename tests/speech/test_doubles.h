@@ -62,11 +62,16 @@ class FakeAudioSource {
   std::optional<audio::CaptureSetupError> fail_setup;  // set before starting
   std::optional<std::string> fail_play;
   int openings() const { return state_->openings.load(); }
+  // Reports a fault on the latest capture, as a stream's error callback does when the
+  // sound server goes away. False when no capture is open.
+  bool fail_capture(const std::string& description);
 
  private:
   struct State {
     std::size_t samples_per_drain;
     std::atomic<int> openings{0};
+    std::mutex mutex;
+    std::weak_ptr<audio::CaptureFault> latest_fault;
   };
   std::shared_ptr<State> state_;
 };

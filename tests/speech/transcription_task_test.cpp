@@ -331,6 +331,22 @@ TEST_F(TranscriptionTaskTest, UntrustedCertificatesAreRefused) {
   }
 }
 
+TEST_F(TranscriptionTaskTest, CaptureThatStopsForGoodEndsTheTaskAndTellsThePage) {
+  serve(turn_then_quiet({}));
+  start();
+  ASSERT_TRUE(testing::eventually([&] {
+    const auto lines = console->out_lines();
+    return std::count(lines.begin(), lines.end(), kListening) == 1;
+  }));
+  ASSERT_TRUE(source.fail_capture("Connection terminated"));
+  // Ends without a cancel: the service stays quiet, so only the fault can end the turn.
+  ASSERT_TRUE(ends());
+  EXPECT_EQ(console->err_lines(), std::vector<std::string>{"capture stopped: Connection terminated"});
+  EXPECT_EQ(messages(), std::vector<std::string>{error_message("capture stopped: Connection terminated")});
+  EXPECT_EQ(console->out_lines(), std::vector<std::string>{kListening});
+  EXPECT_EQ(source.openings(), 1);  // no new turn on a dead capture
+}
+
 TEST_F(TranscriptionTaskTest, ClosedPageChannelEndsTheTask) {
   serve(turn_then_quiet(testing::scripted_turn({testing::hypothesis("nobody hears this")})));
   channel->close();
