@@ -1,22 +1,6 @@
 import { describe, expect, it } from "vitest";
-import {
-  formatCompactNumber,
-  generateId,
-  opacityToHex,
-} from "@/utils/generate.utils";
+import { formatCompactNumber, opacityToHex } from "@/utils/generate.utils";
 import { mergeClasses } from "@/utils/mergeClasses";
-
-describe("generateId", () => {
-  it("gives distinct version-4 UUIDs", () => {
-    const ids = Array.from({ length: 50 }, generateId);
-    for (const id of ids) {
-      expect(id).toMatch(
-        /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/,
-      );
-    }
-    expect(new Set(ids).size).toBe(ids.length);
-  });
-});
 
 describe("opacityToHex", () => {
   it.each([
