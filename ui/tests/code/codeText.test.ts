@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { decodeSubmission } from "@/hooks/code/judge0Client";
 import { decodeBase64, encodeBase64 } from "@/utils/base64";
-import { extractCode, pickInitialLanguage } from "@/utils/code";
+import { extractCode, pickInitialLanguage } from "@/hooks/code/codeText";
 
 describe("extractCode", () => {
   it.each([

@@ -10,8 +10,8 @@ import { createApiClient } from "@/hooks/api/useApiClient";
 import {
   SignedOutDuringRenewal,
   type RefreshSession,
-} from "@/hooks/api/tokenRenewal";
-import { signOut } from "@/services/signOut";
+} from "@/hooks/signin/tokenRenewal";
+import { signOut } from "@/hooks/signin/signOut";
 import {
   SESSION_KEY,
   SessionService,

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, renderHook } from "@testing-library/react";
-import { useCognito } from "@/hooks/useCognito";
-import { isRefusedRenewal, signOutLocally } from "@/services/userPool";
+import { useCognito } from "@/hooks/signin/useCognito";
+import { isRefusedRenewal, signOutLocally } from "@/hooks/signin/userPool";
 import { fakeShell } from "../support/fakeShell";
 import { makeJwt, nowSeconds } from "../support/jwtFixtures";
 

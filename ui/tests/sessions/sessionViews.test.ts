@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { messageView } from "@/components/sessions/messageView";
-import { pageCount } from "@/components/sessions/paging";
+import { messageView } from "@/components/history/messageView";
+import { pageCount } from "@/components/history/paging";
 
 describe("pages from the total", () => {
   it.each([

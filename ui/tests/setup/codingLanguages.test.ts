@@ -1,5 +1,5 @@
 import { expect, it } from "vitest";
-import { codingLanguageOptions } from "@/components/interviewee/codingLanguages";
+import { codingLanguageOptions } from "@/components/setup/codingLanguages";
 
 it("offers the 192 languages of highlight.js 11.11.1 in its registration order", () => {
   const names = codingLanguageOptions().map((option) => option.value);

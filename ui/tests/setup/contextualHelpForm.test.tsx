@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { ContextualHelpForm } from "@/components/contextualHelp/ContextualHelpForm";
+import { ContextualHelpForm } from "@/components/setup/ContextualHelpForm";
 import { useSessionStore } from "@/stores/session.store";
 import { recordingClient, renderForm } from "./formHarness";
 

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { IntervieweeForm } from "@/components/interviewee/IntervieweeForm";
+import { IntervieweeForm } from "@/components/setup/IntervieweeForm";
 import { useIntervieweeStore } from "@/stores/interviewee.store";
 import { useSessionStore } from "@/stores/session.store";
 import { recordingClient, renderForm } from "./formHarness";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { fileExtension } from "@/hooks/sessions/fileExtension";
+import { fileExtension } from "@/hooks/setup/fileExtension";
 import {
   acceptedHelpSessionId,
   acceptedIntervieweeSessionId,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { loginSchema, verificationSchema } from "@/types/auth.types";
+import { loginSchema, verificationSchema } from "@/hooks/signin/auth.types";
 
 const firstMessage = (result: {
   success: boolean;

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { SignOutButton } from "@/components/auth/SignOutButton";
+import { SignOutButton } from "@/components/signin/SignOutButton";
 import { SESSION_KEY, SessionService } from "@/services/session.service";
 import { ask } from "@/shell";
 import { useSessionStore } from "@/stores/session.store";

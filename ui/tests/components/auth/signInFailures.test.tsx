@@ -6,10 +6,10 @@ import type {
   CognitoUser,
   CognitoUserSession,
 } from "amazon-cognito-identity-js";
-import { SignInPage } from "@/components/auth/SignInPage";
-import { VerificationPage } from "@/components/auth/VerificationPage";
+import { SignInPage } from "@/components/signin/SignInPage";
+import { VerificationPage } from "@/components/signin/VerificationPage";
 import { SESSION_KEY, SessionService } from "@/services/session.service";
-import { usePendingSignIn } from "@/stores/pendingSignIn.store";
+import { usePendingSignIn } from "@/hooks/signin/pendingSignIn.store";
 import { fakeShell } from "../../support/fakeShell";
 import { renderForm } from "../../setup/formHarness";
 
@@ -20,7 +20,7 @@ const identity = vi.hoisted(() => ({
   login: vi.fn(),
   verifyOTP: vi.fn(),
 }));
-vi.mock("@/hooks/useCognito", () => ({
+vi.mock("@/hooks/signin/useCognito", () => ({
   useCognito: () => ({
     login: identity.login,
     verifyOTP: identity.verifyOTP,

@@ -4,7 +4,7 @@ import { AnimatedToggle } from "@/components/form/AnimatedToggle";
 import {
   useSessionsTabStore,
   type SessionsTab,
-} from "@/stores/sessionsTab.store";
+} from "@/hooks/history/sessionsTab.store";
 
 const TABS: readonly [SessionsTab, SessionsTab] = ["interviewee", "help"];
 

@@ -1,14 +1,12 @@
 import { useState } from "react";
 import { HiArrowRightOnRectangle } from "react-icons/hi2";
 import { ErrorAlert } from "@/components/layout/ErrorAlert";
-import { useAuthApi } from "@/hooks/api/useAuthApi";
 import { ask } from "@/shell";
-import { SIGN_OUT_FAILED } from "@/services/signOut";
+import { SIGN_OUT_FAILED, signOut } from "@/hooks/signin/signOut";
 import { describeError } from "@/utils/describeError";
 
 /** "Sign out": asks first, then signs out and returns to the auth window. */
 export function SignOutButton() {
-  const { logout } = useAuthApi();
   const [failure, setFailure] = useState<unknown>(null);
 
   async function signOutAfterAsking() {
@@ -27,7 +25,7 @@ export function SignOutButton() {
     }
     if (!confirmed) return;
     try {
-      await logout();
+      await signOut();
     } catch (error) {
       // The record is still on disk: the user stays signed in and may try again.
       setFailure(error);

@@ -1,6 +1,6 @@
-import { holdRenewals } from "@/hooks/api/tokenRenewal";
+import { holdRenewals } from "@/hooks/signin/tokenRenewal";
 import { WindowService } from "@/services/Windows";
-import { signOutLocally } from "@/services/userPool";
+import { signOutLocally } from "./userPool";
 import { useSessionStore } from "@/stores/session.store";
 
 export const SIGN_OUT_FAILED = "Failed to sign out. Please try again.";

@@ -1,6 +1,6 @@
 import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import type { SessionEntry, SessionKind } from "@/hooks/sessions/sessionTypes";
-import { useOpenSessionDetails } from "./openSessionDetails";
+import { useOpenSessionDetails } from "@/hooks/sessions/openSessionDetails";
 import { SessionListItem } from "./SessionListItem";
 
 export function SessionList({

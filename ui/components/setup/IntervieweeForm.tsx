@@ -5,7 +5,7 @@ import { InputField } from "@/components/form/InputField";
 import { SubmitForm } from "@/components/form/SubmitForm";
 import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import { describeError } from "@/utils/describeError";
-import { fileExtension } from "@/hooks/sessions/fileExtension";
+import { fileExtension } from "@/hooks/setup/fileExtension";
 import { acceptedIntervieweeSessionId } from "@/hooks/sessions/sessionForms";
 import { currentUserId } from "@/hooks/sessions/sessionQueries";
 import { useInterviewee } from "@/hooks/sessions/useInterviewee";

@@ -1,6 +1,6 @@
 import type { CognitoUserSession } from "amazon-cognito-identity-js";
 import { SessionService, type Session } from "@/services/session.service";
-import { signOutLocally } from "@/services/userPool";
+import { signOutLocally } from "@/hooks/signin/userPool";
 import { useSessionStore } from "@/stores/session.store";
 
 /** The identity provider's renewal by user name and refresh token. */

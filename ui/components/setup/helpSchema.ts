@@ -1,5 +1,5 @@
 import { z } from "zod";
-import { fileListSchema } from "@/components/interviewee/intervieweeSchema";
+import { fileListSchema } from "@/components/setup/intervieweeSchema";
 
 export const helpSchema = z.object({
   file: fileListSchema.optional(),

@@ -4,14 +4,11 @@ import { useNavigate } from "@tanstack/react-router";
 import { SubmitForm } from "@/components/form/SubmitForm";
 import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import { TextAreaField } from "@/components/form/TextAreaField";
-import { SetupFileField } from "@/components/interviewee/SetupFileField";
-import { SetupField } from "@/components/interviewee/SetupField";
-import {
-  SETUP_FAILED,
-  SetupSubmit,
-} from "@/components/interviewee/SetupSubmit";
+import { SetupFileField } from "@/components/setup/SetupFileField";
+import { SetupField } from "@/components/setup/SetupField";
+import { SETUP_FAILED, SetupSubmit } from "@/components/setup/SetupSubmit";
 import { describeError } from "@/utils/describeError";
-import { fileExtension } from "@/hooks/sessions/fileExtension";
+import { fileExtension } from "@/hooks/setup/fileExtension";
 import { acceptedHelpSessionId } from "@/hooks/sessions/sessionForms";
 import { currentUserId } from "@/hooks/sessions/sessionQueries";
 import { useContextualHelp } from "@/hooks/sessions/useContextualHelp";

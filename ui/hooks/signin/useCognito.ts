@@ -9,7 +9,7 @@ import {
   renewWith,
   signOutLocally,
   userFor,
-} from "@/services/userPool";
+} from "@/hooks/signin/userPool";
 
 export interface CognitoState {
   user: CognitoUser | null;
