@@ -9,7 +9,7 @@ import {
 import { DriverPrompt, SKIP_KEY } from "@/components/window/DriverPrompt";
 import { FeatureCarousel } from "@/components/window/FeatureCarousel";
 import { INITIAL_SETTINGS, useSettingsStore } from "@/stores/settings.store";
-import { fakeShell } from "../support/fakeShell";
+import { fakeShell } from "@/tests/support/fakeShell";
 
 beforeEach(() => {
   useSettingsStore.setState({ settings: INITIAL_SETTINGS });

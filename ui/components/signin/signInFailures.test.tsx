@@ -10,8 +10,8 @@ import { SignInPage } from "@/components/signin/SignInPage";
 import { VerificationPage } from "@/components/signin/VerificationPage";
 import { SESSION_KEY, SessionService } from "@/services/session.service";
 import { usePendingSignIn } from "@/hooks/signin/pendingSignIn.store";
-import { fakeShell } from "../../support/fakeShell";
-import { renderForm } from "../../setup/formHarness";
+import { fakeShell } from "@/tests/support/fakeShell";
+import { renderForm } from "@/tests/support/formHarness";
 
 // Sign-in and code pages against a stand-in identity hook and account look-ups: every
 // failure the user meets shows as one alert and the page stays usable.

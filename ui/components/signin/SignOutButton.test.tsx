@@ -5,7 +5,7 @@ import { SignOutButton } from "@/components/signin/SignOutButton";
 import { SESSION_KEY, SessionService } from "@/services/session.service";
 import { ask } from "@/shell";
 import { useSessionStore } from "@/stores/session.store";
-import { fakeShell } from "../../support/fakeShell";
+import { fakeShell } from "@/tests/support/fakeShell";
 
 const record = { idToken: "id", refreshToken: "r", userId: "9" };
 

@@ -6,7 +6,7 @@ import type { InternalAxiosRequestConfig } from "axios";
 import { createAppRouter } from "@/router";
 import { SessionService } from "@/services/session.service";
 import { useSessionStore } from "@/stores/session.store";
-import { recordingClient } from "../setup/formHarness";
+import { recordingClient } from "@/tests/support/formHarness";
 
 // The history, details, dashboard and profile pages against services that fail or
 // answer oddly: a failure is an alert, never an empty result, a zero or a spinner.

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { alertText } from "../../utils/alertText";
+import { alertText } from "./alertText";
 
 describe("alertText", () => {
   it.each([

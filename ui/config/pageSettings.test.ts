@@ -4,7 +4,7 @@ import {
   getPageSetting,
   PageSettingError,
 } from "@/config/pageSettings";
-import { fakeShell } from "../support/fakeShell";
+import { fakeShell } from "@/tests/support/fakeShell";
 
 describe("getPageSetting", () => {
   it("answers valid values", () => {

@@ -5,9 +5,9 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { LiveHelpSession } from "@/components/live/LiveHelpSession";
 import type { TranscriptionEvent } from "@/hooks/live/transcription.types";
 import { useSessionStore } from "@/stores/session.store";
-import { FakeSocket } from "../support/fakeSocket";
-import { fakeShell } from "../support/fakeShell";
-import { makeJwt, nowSeconds } from "../support/jwtFixtures";
+import { FakeSocket } from "@/tests/support/fakeSocket";
+import { fakeShell } from "@/tests/support/fakeShell";
+import { makeJwt, nowSeconds } from "@/tests/support/jwtFixtures";
 
 // The live help page over the fake shell (the core's answers and
 // the transcription's channel) and a fake WebSocket (the AI service's events).

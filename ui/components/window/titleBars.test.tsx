@@ -12,7 +12,7 @@ import { ContentProtectionControl } from "@/components/window/ContentProtectionC
 import { OpacityControl } from "@/components/window/OpacityControl";
 import { WindowBackground } from "@/components/window/WindowBackground";
 import { INITIAL_SETTINGS, useSettingsStore } from "@/stores/settings.store";
-import { fakeShell } from "../support/fakeShell";
+import { fakeShell } from "@/tests/support/fakeShell";
 
 beforeEach(() => {
   useSettingsStore.setState({ settings: INITIAL_SETTINGS });

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { isJwtExpired } from "@/utils/jwt";
-import { makeJwt } from "../support/jwtFixtures";
+import { makeJwt } from "@/tests/support/jwtFixtures";
 
 const EXP = 1_900_000_000;
 

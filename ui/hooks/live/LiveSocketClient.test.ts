@@ -9,8 +9,8 @@ import {
   LiveSocketClient,
   type LiveSocketOptions,
 } from "@/hooks/live/LiveSocketClient";
-import { FakeSocket } from "../support/fakeSocket";
-import { makeJwt, nowSeconds } from "../support/jwtFixtures";
+import { FakeSocket } from "@/tests/support/fakeSocket";
+import { makeJwt, nowSeconds } from "@/tests/support/jwtFixtures";
 
 const TOKEN = makeJwt({ exp: nowSeconds() + 3600, sub: "first" });
 const RENEWED = makeJwt({ exp: nowSeconds() + 7200, sub: "renewed" });

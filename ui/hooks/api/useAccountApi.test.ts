@@ -9,7 +9,7 @@ import axios, {
 } from "axios";
 import { getUserId, getUserWorkspaces } from "@/hooks/api/useAccountApi";
 import { useAuthApi } from "@/hooks/api/useAuthApi";
-import { fakeShell } from "../support/fakeShell";
+import { fakeShell } from "@/tests/support/fakeShell";
 
 let sent: InternalAxiosRequestConfig[];
 

@@ -4,7 +4,7 @@ import {
   SESSION_KEY,
   type IdentitySession,
 } from "@/services/session.service";
-import { fakeShell } from "../support/fakeShell";
+import { fakeShell } from "@/tests/support/fakeShell";
 
 function identity(
   tag: string,
@@ -86,7 +86,7 @@ describe("SessionService", () => {
 
   it("passes a failed save on to the caller", async () => {
     const service = await openedService();
-    const { fakeShellModule } = await import("../support/fakeShell");
+    const { fakeShellModule } = await import("@/tests/support/fakeShell");
     const store = await fakeShellModule.loadStore(".session");
     vi.spyOn(store, "save").mockRejectedValue("disk full");
     service.useStore(store);

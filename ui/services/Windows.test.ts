@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { WindowService } from "@/services/Windows";
-import { fakeShell } from "../support/fakeShell";
+import { fakeShell } from "@/tests/support/fakeShell";
 
 describe("WindowService", () => {
   it.each([

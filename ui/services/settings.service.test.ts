@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { createSettingsService } from "@/services/settings.service";
-import { fakeShell } from "../support/fakeShell";
+import { fakeShell } from "@/tests/support/fakeShell";
 
 /** An answer the test releases by hand, to hold a command in flight. */
 function deferred<T>() {

@@ -4,7 +4,7 @@ import userEvent from "@testing-library/user-event";
 import { IntervieweeForm } from "@/components/setup/IntervieweeForm";
 import { useIntervieweeStore } from "@/stores/interviewee.store";
 import { useSessionStore } from "@/stores/session.store";
-import { recordingClient, renderForm } from "./formHarness";
+import { recordingClient, renderForm } from "@/tests/support/formHarness";
 
 const client = vi.hoisted(() => ({ current: null as null | { api: unknown } }));
 vi.mock("@/hooks/api/clients", () => ({

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { INITIAL_SETTINGS, useSettingsStore } from "@/stores/settings.store";
-import { fakeShell } from "../support/fakeShell";
+import { fakeShell } from "@/tests/support/fakeShell";
 
 const store = () => useSettingsStore.getState();
 

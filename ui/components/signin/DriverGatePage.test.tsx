@@ -4,7 +4,7 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, RouterProvider } from "@tanstack/react-router";
 import { createAppRouter } from "@/router";
 import { SessionService } from "@/services/session.service";
-import { fakeShell } from "../../support/fakeShell";
+import { fakeShell } from "@/tests/support/fakeShell";
 
 beforeEach(async () => {
   vi.spyOn(console, "log").mockImplementation(() => undefined);

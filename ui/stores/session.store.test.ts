@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { SESSION_KEY, SessionService } from "@/services/session.service";
 import { useSessionStore } from "@/stores/session.store";
-import { fakeShell } from "../support/fakeShell";
+import { fakeShell } from "@/tests/support/fakeShell";
 
 const store = () => useSessionStore.getState();
 const record = {

@@ -18,8 +18,8 @@ import {
   type Session,
 } from "@/services/session.service";
 import { useSessionStore } from "@/stores/session.store";
-import { fakeShell } from "../support/fakeShell";
-import { makeJwt, nowSeconds } from "../support/jwtFixtures";
+import { fakeShell } from "@/tests/support/fakeShell";
+import { makeJwt, nowSeconds } from "@/tests/support/jwtFixtures";
 
 const BASE = "https://api.test/api/v1";
 const expiredId = makeJwt({ exp: nowSeconds() - 60, sub: "old" });

@@ -3,7 +3,7 @@ import { fireEvent, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { ContextualHelpForm } from "@/components/setup/ContextualHelpForm";
 import { useSessionStore } from "@/stores/session.store";
-import { recordingClient, renderForm } from "./formHarness";
+import { recordingClient, renderForm } from "@/tests/support/formHarness";
 
 const client = vi.hoisted(() => ({ current: null as null | { api: unknown } }));
 vi.mock("@/hooks/api/clients", () => ({

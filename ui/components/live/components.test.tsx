@@ -10,7 +10,7 @@ import {
 import { ScreenshotGallery } from "@/components/live/ScreenshotGallery";
 import { SessionControlBar } from "@/components/live/SessionControlBar";
 import { TranscriptList } from "@/components/live/TranscriptList";
-import { fakeShell } from "../support/fakeShell";
+import { fakeShell } from "@/tests/support/fakeShell";
 
 function withQueries(children: ReactNode) {
   const client = new QueryClient({

@@ -6,11 +6,11 @@ import type { TranscriptionEvent } from "@/hooks/live/transcription.types";
 import { useScreenshot } from "@/hooks/live/useScreenshot";
 import { useTranscription } from "@/hooks/live/useTranscription";
 import { useAudioCommands } from "@/hooks/live/useTranscriptionCommands";
-import { fakeShell } from "../support/fakeShell";
+import { fakeShell } from "@/tests/support/fakeShell";
 
 // The shell's channels can be closed; the page closes its channel when it goes away.
 vi.mock("@/shell", async () => {
-  const { fakeShellModule } = await import("../support/fakeShell");
+  const { fakeShellModule } = await import("@/tests/support/fakeShell");
   class ClosableChannel<T> extends fakeShellModule.Channel<T> {
     closed = false;
     close() {

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { MacService } from "@/services/macos";
-import { fakeShell } from "../support/fakeShell";
+import { fakeShell } from "@/tests/support/fakeShell";
 
 describe("MacService", () => {
   it("answers the driver check and asks for the installation", async () => {

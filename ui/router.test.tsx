@@ -6,7 +6,7 @@ import { createAppRouter } from "@/router";
 import { SessionService } from "@/services/session.service";
 import { useSessionStore } from "@/stores/session.store";
 import { INITIAL_SETTINGS, useSettingsStore } from "@/stores/settings.store";
-import { fakeShell } from "../support/fakeShell";
+import { fakeShell } from "@/tests/support/fakeShell";
 
 beforeEach(async () => {
   useSettingsStore.setState({ settings: INITIAL_SETTINGS });

@@ -2,8 +2,8 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, renderHook } from "@testing-library/react";
 import { useCognito } from "@/hooks/signin/useCognito";
 import { isRefusedRenewal, signOutLocally } from "@/hooks/signin/userPool";
-import { fakeShell } from "../support/fakeShell";
-import { makeJwt, nowSeconds } from "../support/jwtFixtures";
+import { fakeShell } from "@/tests/support/fakeShell";
+import { makeJwt, nowSeconds } from "@/tests/support/jwtFixtures";
 
 const ENDPOINT = "https://127.0.0.1:9/idp/";
 const idToken = makeJwt({ exp: nowSeconds() + 3600, sub: "s-1" });
