@@ -1,18 +1,16 @@
 import { useState } from "react";
-import { useForm, useStore } from "@tanstack/react-form";
+import { useStore } from "@tanstack/react-form";
 import { useNavigate } from "@tanstack/react-router";
 import { SubmitForm } from "@/components/form/SubmitForm";
 import { ErrorAlert } from "@/components/layout/ErrorAlert";
-import { TextAreaField } from "@/components/form/TextAreaField";
-import { SetupFileField } from "@/components/setup/SetupFileField";
-import { SetupField } from "@/components/setup/SetupField";
-import { SETUP_FAILED, SetupSubmit } from "@/components/setup/SetupSubmit";
 import { describeError } from "@/utils/describeError";
 import { fileExtension } from "@/hooks/setup/fileExtension";
 import { acceptedHelpSessionId } from "@/hooks/sessions/sessionForms";
 import { currentUserId } from "@/hooks/sessions/sessionQueries";
 import { useContextualHelp } from "@/hooks/sessions/useContextualHelp";
 import { helpSchema, type HelpFormValues } from "./helpSchema";
+import { useSetupForm } from "./setupForm";
+import { SETUP_FAILED } from "./SetupSubmit";
 
 const TEXT_AREA_CLASSES =
   "h-24 resize-none overflow-y-auto disabled:cursor-not-allowed disabled:bg-gray-700/70 disabled:text-white/40";
@@ -23,7 +21,7 @@ export function ContextualHelpForm() {
   const navigate = useNavigate();
   const [failure, setFailure] = useState<unknown>(null);
 
-  const form = useForm({
+  const form = useSetupForm({
     defaultValues: {} as HelpFormValues,
     // A submission runs the change validators again, so one schema covers both.
     validators: { onChange: helpSchema },
@@ -67,36 +65,27 @@ export function ContextualHelpForm() {
       className="flex flex-col gap-4"
       onSubmit={() => void form.handleSubmit()}
     >
-      <form.Field name="file">
+      <form.AppField name="file">
         {(field) => (
-          <SetupFileField
+          <field.SetupFileField
             label="Upload Documents"
             id="help-file"
-            field={field}
             disabled={hasUseCase}
           />
         )}
-      </form.Field>
+      </form.AppField>
 
-      <form.Field name="additionalContext">
+      <form.AppField name="additionalContext">
         {(field) => (
-          <SetupField
+          <field.SetupTextAreaField
             label="Additional Context"
-            htmlFor="additional-context"
-            field={field}
-          >
-            <TextAreaField
-              id="additional-context"
-              placeholder="Provide any additional context that might be helpful..."
-              className={TEXT_AREA_CLASSES}
-              disabled={hasUseCase}
-              value={field.state.value ?? ""}
-              onChange={(event) => field.handleChange(event.target.value)}
-              onBlur={field.handleBlur}
-            />
-          </SetupField>
+            id="additional-context"
+            placeholder="Provide any additional context that might be helpful..."
+            className={TEXT_AREA_CLASSES}
+            disabled={hasUseCase}
+          />
         )}
-      </form.Field>
+      </form.AppField>
 
       <div className="flex items-center gap-3" role="separator">
         <span className="h-px flex-1 bg-purple-500/50" />
@@ -104,32 +93,25 @@ export function ContextualHelpForm() {
         <span className="h-px flex-1 bg-purple-500/50" />
       </div>
 
-      <form.Field name="useCaseDescription">
+      <form.AppField name="useCaseDescription">
         {(field) => (
-          <SetupField
+          <field.SetupTextAreaField
             label="Use Case Description"
-            htmlFor="use-case-description"
-            field={field}
-          >
-            <TextAreaField
-              id="use-case-description"
-              placeholder="Describe yout use case or what you need help with..."
-              className={TEXT_AREA_CLASSES}
-              disabled={hasDocument}
-              value={field.state.value ?? ""}
-              onChange={(event) => field.handleChange(event.target.value)}
-              onBlur={field.handleBlur}
-            />
-          </SetupField>
+            id="use-case-description"
+            placeholder="Describe yout use case or what you need help with..."
+            className={TEXT_AREA_CLASSES}
+            disabled={hasDocument}
+          />
         )}
-      </form.Field>
+      </form.AppField>
 
       {failure ? <ErrorAlert error={failure} fallback={SETUP_FAILED} /> : null}
-      <SetupSubmit
-        store={form.store}
-        ready={hasDocument || hasUseCase}
-        className="from-sky-500 to-purple-600"
-      />
+      <form.AppForm>
+        <form.SetupSubmit
+          ready={hasDocument || hasUseCase}
+          className="from-sky-500 to-purple-600"
+        />
+      </form.AppForm>
     </SubmitForm>
   );
 }

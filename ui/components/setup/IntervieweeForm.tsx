@@ -1,7 +1,5 @@
 import { useState } from "react";
-import { useForm } from "@tanstack/react-form";
 import { useNavigate } from "@tanstack/react-router";
-import { InputField } from "@/components/form/InputField";
 import { SubmitForm } from "@/components/form/SubmitForm";
 import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import { describeError } from "@/utils/describeError";
@@ -13,12 +11,9 @@ import {
   useIntervieweeStore,
   type IntervieweeRecord,
 } from "@/stores/interviewee.store";
-import { CodingLanguageSelect } from "./CodingLanguageSelect";
 import { CV_REQUIRED, intervieweeSchema } from "./intervieweeSchema";
-import { InterviewTypeChoice } from "./InterviewTypeChoice";
-import { SetupField } from "./SetupField";
-import { SetupFileField } from "./SetupFileField";
-import { SETUP_FAILED, SetupSubmit } from "./SetupSubmit";
+import { useSetupForm } from "./setupForm";
+import { SETUP_FAILED } from "./SetupSubmit";
 
 const INITIAL_VALUES: IntervieweeRecord = {
   interviewtype: "live",
@@ -35,7 +30,7 @@ export function IntervieweeForm() {
   const navigate = useNavigate();
   const [failure, setFailure] = useState<unknown>(null);
 
-  const form = useForm({
+  const form = useSetupForm({
     defaultValues: INITIAL_VALUES,
     // A submission runs the change validators again; it also asks for the CV, which
     // the service needs, so the message shows under its field.
@@ -81,75 +76,48 @@ export function IntervieweeForm() {
       className="flex flex-col gap-4"
       onSubmit={() => void form.handleSubmit()}
     >
-      <form.Field name="interviewtype">
-        {(field) => (
-          <SetupField label="Interview Type" field={field}>
-            <InterviewTypeChoice
-              value={field.state.value}
-              onChange={field.handleChange}
-              onBlur={field.handleBlur}
-            />
-          </SetupField>
-        )}
-      </form.Field>
+      <form.AppField name="interviewtype">
+        {(field) => <field.InterviewTypeField label="Interview Type" />}
+      </form.AppField>
 
-      <form.Field name="resumeFile">
-        {(field) => (
-          <SetupFileField label="Resume/CV" id="resume-file" field={field} />
-        )}
-      </form.Field>
+      <form.AppField name="resumeFile">
+        {(field) => <field.SetupFileField label="Resume/CV" id="resume-file" />}
+      </form.AppField>
 
       <div className="grid grid-cols-2 gap-3">
-        <form.Field name="jobTitle">
+        <form.AppField name="jobTitle">
           {(field) => (
-            <SetupField label="Job Title" htmlFor="job-title" field={field}>
-              <InputField
-                id="job-title"
-                placeholder="Developer,Designer..."
-                value={field.state.value}
-                onChange={(event) => field.handleChange(event.target.value)}
-                onBlur={field.handleBlur}
-              />
-            </SetupField>
+            <field.SetupTextField
+              label="Job Title"
+              id="job-title"
+              placeholder="Developer,Designer..."
+            />
           )}
-        </form.Field>
-        <form.Field name="companyName">
+        </form.AppField>
+        <form.AppField name="companyName">
           {(field) => (
-            <SetupField
+            <field.SetupTextField
               label="Company Name"
-              htmlFor="company-name"
-              field={field}
-            >
-              <InputField
-                id="company-name"
-                placeholder="Enter the company name..."
-                value={field.state.value ?? ""}
-                onChange={(event) => field.handleChange(event.target.value)}
-                onBlur={field.handleBlur}
-              />
-            </SetupField>
+              id="company-name"
+              placeholder="Enter the company name..."
+            />
           )}
-        </form.Field>
+        </form.AppField>
       </div>
 
-      <form.Field name="primaryCodingLang">
+      <form.AppField name="primaryCodingLang">
         {(field) => (
-          <SetupField
+          <field.CodingLanguageField
             label="Primary Cofing Language"
-            htmlFor="primary-coding-lang"
-            field={field}
-          >
-            <CodingLanguageSelect
-              inputId="primary-coding-lang"
-              onPick={field.handleChange}
-              onBlur={field.handleBlur}
-            />
-          </SetupField>
+            id="primary-coding-lang"
+          />
         )}
-      </form.Field>
+      </form.AppField>
 
       {failure ? <ErrorAlert error={failure} fallback={SETUP_FAILED} /> : null}
-      <SetupSubmit store={form.store} />
+      <form.AppForm>
+        <form.SetupSubmit />
+      </form.AppForm>
     </SubmitForm>
   );
 }

@@ -1,28 +1,20 @@
-import type { FieldInfoField } from "@/components/form/FieldInfo";
 import { FileDragField } from "@/components/form/FileDragField";
+import { useFieldContext } from "@/components/form/formContext";
 import { SetupField } from "./SetupField";
 
 export const SETUP_ACCEPT = ".pdf, .doc, .docx, .txt, .md ";
-
-/** The part of a form field that a file drop area reads and writes. */
-export interface SetupFileFieldState extends FieldInfoField {
-  state: FieldInfoField["state"] & { value: File[] | undefined };
-  handleChange(files: File[]): void;
-  handleBlur(): void;
-}
 
 /** A set-up form's document drop area with its label and messages. */
 export function SetupFileField({
   label,
   id,
-  field,
   disabled,
 }: {
   label: string;
   id: string;
-  field: SetupFileFieldState;
   disabled?: boolean;
 }) {
+  const field = useFieldContext<File[] | undefined>();
   return (
     <SetupField label={label} htmlFor={id} field={field}>
       <FileDragField
