@@ -1,27 +1,19 @@
-import { FieldInfo, type FieldInfoField } from "@/components/form/FieldInfo";
+import { FieldInfo } from "@/components/form/FieldInfo";
 import { InputField } from "@/components/form/InputField";
+import { useFieldContext } from "@/components/form/formContext";
 import { FormLabel } from "./FormLabel";
-
-/** The part of a form field that a sign-in text input reads and writes. */
-export interface AuthTextFieldState extends FieldInfoField {
-  name: string;
-  state: FieldInfoField["state"] & { value: string };
-  handleChange(value: string): void;
-  handleBlur(): void;
-}
 
 /** A sign-in text input with its label above and its messages below. */
 export function AuthTextField({
-  field,
   label,
   type,
   placeholder,
 }: {
-  field: AuthTextFieldState;
   label: string;
   type: "email" | "password";
   placeholder: string;
 }) {
+  const field = useFieldContext<string>();
   return (
     <div>
       <FormLabel htmlFor={field.name}>{label}</FormLabel>

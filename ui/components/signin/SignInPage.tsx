@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
-import { revalidateLogic, useForm } from "@tanstack/react-form";
+import { revalidateLogic } from "@tanstack/react-form";
 import { SubmitForm } from "@/components/form/SubmitForm";
 import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import { useAuthApi } from "@/hooks/api/useAuthApi";
@@ -9,12 +9,11 @@ import { completeSignIn } from "@/components/signin/completeSignIn";
 import { usePendingSignIn } from "@/hooks/signin/pendingSignIn.store";
 import { loginSchema, type LoginValues } from "@/hooks/signin/auth.types";
 import { describeError } from "@/utils/describeError";
-import { AuthButton } from "./AuthButton";
 import { AuthColumn } from "./AuthColumn";
 import { AuthPanel } from "./AuthPanel";
-import { AuthTextField } from "./AuthTextField";
 import { BrandName } from "./BrandName";
 import { SupportLine } from "./SupportLine";
+import { useSignInForm } from "./signInForm";
 
 const DEFAULT_VALUES: LoginValues = { email: "", password: "" };
 
@@ -30,7 +29,7 @@ export function SignInPage() {
   const setPending = usePendingSignIn((state) => state.setPending);
   const [failure, setFailure] = useState<unknown>(null);
 
-  const form = useForm({
+  const form = useSignInForm({
     defaultValues: DEFAULT_VALUES,
     validationLogic: revalidateLogic({
       mode: "blur",
@@ -86,7 +85,7 @@ export function SignInPage() {
           className="flex flex-col gap-3"
           onSubmit={() => void form.handleSubmit()}
         >
-          <form.Field
+          <form.AppField
             name="email"
             validators={{
               onDynamicAsync: ({ value }) => checkEmail(value),
@@ -94,47 +93,39 @@ export function SignInPage() {
             }}
           >
             {(field) => (
-              <AuthTextField
-                field={field}
+              <field.AuthTextField
                 label="Email"
                 type="email"
                 placeholder="Enter your email"
               />
             )}
-          </form.Field>
-          <form.Field name="password">
+          </form.AppField>
+          <form.AppField name="password">
             {(field) => (
-              <AuthTextField
-                field={field}
+              <field.AuthTextField
                 label="Password"
                 type="password"
                 placeholder="Enter your password"
               />
             )}
-          </form.Field>
+          </form.AppField>
           {failure ? (
             <ErrorAlert error={failure} fallback={SIGN_IN_FAILED} />
           ) : null}
-          <form.Subscribe
-            selector={(state) => [state.canSubmit, state.isSubmitting] as const}
-          >
-            {([canSubmit, isSubmitting]) => (
-              <AuthButton
-                type="submit"
-                className="mt-2"
-                disabled={!canSubmit || loading || isSubmitting}
-              >
-                {isSubmitting ? (
-                  <span
-                    className="loading loading-dots loading-sm"
-                    aria-label="Signing in"
-                  />
-                ) : (
-                  "Submit"
-                )}
-              </AuthButton>
-            )}
-          </form.Subscribe>
+          <form.AppForm>
+            <form.AuthSubmit
+              className="mt-2"
+              blocked={loading}
+              busy={
+                <span
+                  className="loading loading-dots loading-sm"
+                  aria-label="Signing in"
+                />
+              }
+            >
+              Submit
+            </form.AuthSubmit>
+          </form.AppForm>
         </SubmitForm>
         <SupportLine />
       </AuthPanel>

@@ -1,11 +1,7 @@
 import { useRef, useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import type { CognitoUserSession } from "amazon-cognito-identity-js";
-import { useForm } from "@tanstack/react-form";
-import OTPInput from "react-otp-input";
 import { HiCheckBadge } from "react-icons/hi2";
-import { FieldInfo } from "@/components/form/FieldInfo";
-import { InputField } from "@/components/form/InputField";
 import { SubmitForm } from "@/components/form/SubmitForm";
 import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import { useCognito } from "@/hooks/signin/useCognito";
@@ -13,12 +9,10 @@ import { completeSignIn } from "@/components/signin/completeSignIn";
 import { usePendingSignIn } from "@/hooks/signin/pendingSignIn.store";
 import { verificationSchema } from "@/hooks/signin/auth.types";
 import { describeError } from "@/utils/describeError";
-import { AuthButton } from "./AuthButton";
 import { AuthColumn } from "./AuthColumn";
 import { AuthPanel } from "./AuthPanel";
 import { SIGN_IN_FAILED } from "./SignInPage";
-
-export const CODE_LENGTH = 6;
+import { useSignInForm } from "./signInForm";
 
 // The address and password of the sign-in are not asked again: the code answers the
 // sign-in that is waiting for it.
@@ -34,7 +28,7 @@ export function VerificationPage() {
   // write finishes the sign-in with this session instead of sending the code again.
   const verified = useRef<CognitoUserSession | null>(null);
 
-  const form = useForm({
+  const form = useSignInForm({
     defaultValues: { digits: "" },
     validators: { onChange: codeSchema },
     onSubmit: async ({ value }) => {
@@ -73,47 +67,17 @@ export function VerificationPage() {
           className="flex flex-col gap-4"
           onSubmit={() => void form.handleSubmit()}
         >
-          <form.Field name="digits">
-            {(field) => (
-              <div className="flex flex-col items-center gap-1">
-                <OTPInput
-                  value={field.state.value}
-                  onChange={(code) => field.handleChange(code)}
-                  numInputs={CODE_LENGTH}
-                  skipDefaultStyles
-                  containerStyle="flex justify-center gap-3"
-                  renderInput={(props, index) => (
-                    <InputField
-                      {...props}
-                      aria-label={`Digit ${index + 1}`}
-                      onBlur={(event) => {
-                        props.onBlur(event);
-                        field.handleBlur();
-                      }}
-                      className="h-12 w-12 p-0 text-center text-xl font-semibold"
-                    />
-                  )}
-                />
-                <FieldInfo field={field} />
-              </div>
-            )}
-          </form.Field>
+          <form.AppField name="digits">
+            {(field) => <field.VerificationCodeField />}
+          </form.AppField>
           {failure ? (
             <ErrorAlert error={failure} fallback={SIGN_IN_FAILED} />
           ) : null}
-          <form.Subscribe
-            selector={(state) => [state.canSubmit, state.isSubmitting] as const}
-          >
-            {([canSubmit, isSubmitting]) => (
-              <AuthButton
-                type="submit"
-                gradient="green"
-                disabled={!canSubmit || isSubmitting}
-              >
-                {isSubmitting ? "..." : "Verify Code"}
-              </AuthButton>
-            )}
-          </form.Subscribe>
+          <form.AppForm>
+            <form.AuthSubmit gradient="green" busy="...">
+              Verify Code
+            </form.AuthSubmit>
+          </form.AppForm>
         </SubmitForm>
         <p className="mt-4 text-center text-sm text-white/70">
           Didn&apos;t receive the code?{" "}
