@@ -30,9 +30,10 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     setupFiles: ["./tests/setup.ts"],
-    // Tests sit beside the code they test; e2e/ holds the browser tests.
+    // Tests sit beside the code they test, the local fakes' tests beside the fakes;
+    // the browser tests (e2e/*.test.ts) are Playwright's.
     include: ["**/*.test.{ts,tsx}"],
-    exclude: [...configDefaults.exclude, "e2e/**"],
+    exclude: [...configDefaults.exclude, "e2e/*.test.ts", "e2e/.dist*/**"],
     css: false,
   },
 });

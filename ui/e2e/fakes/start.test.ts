@@ -7,7 +7,7 @@ import {
 } from "@/config/pageSettings";
 import { fetchTrusting } from "@/e2e/fakes/http";
 import { startAllFakes, type RunningFakes } from "@/e2e/fakes/start";
-import { fakeShell } from "../support/fakeShell";
+import { fakeShell } from "@/tests/support/fakeShell";
 
 let fakes: RunningFakes;
 
