@@ -10,6 +10,8 @@ const results = process.env.TAVIK_E2E_RESULTS ?? "./test-results";
 
 export default defineConfig({
   testDir: "./e2e",
+  // The local fakes' own tests run in vitest.
+  testIgnore: "fakes/**",
   outputDir: results,
   fullyParallel: true,
   // One browser per core the run may use (taskset and CI limits included), at most four.

@@ -1,5 +1,5 @@
 import { fileURLToPath } from "node:url";
-import { defineConfig } from "vitest/config";
+import { configDefaults, defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { tanstackRouter } from "@tanstack/router-plugin/vite";
@@ -30,7 +30,10 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     setupFiles: ["./tests/setup.ts"],
-    include: ["tests/**/*.test.{ts,tsx}"],
+    // Tests sit beside the code they test, the local fakes' tests beside the fakes;
+    // the browser tests (e2e/*.test.ts) are Playwright's.
+    include: ["**/*.test.{ts,tsx}"],
+    exclude: [...configDefaults.exclude, "e2e/*.test.ts", "e2e/.dist*/**"],
     css: false,
   },
 });

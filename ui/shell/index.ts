@@ -4,14 +4,13 @@
 //
 //   invoke<T>(cmd, args?)           -> Promise<T>, rejects with the error text
 //   new Channel<T>(onmessage?)      push channel passed as a command argument
-//   loadStore(name)                 -> Promise<Store> (get/set/has/delete/keys/save/...)
+//   loadStore(name)                 -> Promise<Store> (get/set/delete/save)
 //   ask(message, options?)          -> Promise<boolean> (yes/no dialog)
-//   openUrl(url)                    -> Promise<void>
 //   getCurrentWindow() / getWindow(label): close, minimize, toggleMaximize, isMinimizable
 //   platform()                      -> "linux" | "windows" | "macos" | ...
 //   pageSettings()                  -> the service settings handed to the page by the core
 
-export type InvokeArgs = Record<string, unknown> | Uint8Array;
+type InvokeArgs = Record<string, unknown> | Uint8Array;
 
 export interface TavikInternals {
   windowLabel: string;
@@ -68,7 +67,7 @@ export class Channel<T = unknown> {
 }
 
 /** One file of the core's key-value store. */
-export class Store {
+class Store {
   constructor(private readonly rid: number) {}
 
   async get<T>(key: string): Promise<T | undefined> {
@@ -81,32 +80,8 @@ export class Store {
   async set(key: string, value: unknown): Promise<void> {
     await invoke("plugin:store|set", { rid: this.rid, key, value });
   }
-  has(key: string): Promise<boolean> {
-    return invoke<boolean>("plugin:store|has", { rid: this.rid, key });
-  }
   delete(key: string): Promise<boolean> {
     return invoke<boolean>("plugin:store|delete", { rid: this.rid, key });
-  }
-  async clear(): Promise<void> {
-    await invoke("plugin:store|clear", { rid: this.rid });
-  }
-  async reset(): Promise<void> {
-    await invoke("plugin:store|reset", { rid: this.rid });
-  }
-  keys(): Promise<string[]> {
-    return invoke<string[]>("plugin:store|keys", { rid: this.rid });
-  }
-  values<T = unknown>(): Promise<T[]> {
-    return invoke<T[]>("plugin:store|values", { rid: this.rid });
-  }
-  entries<T = unknown>(): Promise<[string, T][]> {
-    return invoke<[string, T][]>("plugin:store|entries", { rid: this.rid });
-  }
-  length(): Promise<number> {
-    return invoke<number>("plugin:store|length", { rid: this.rid });
-  }
-  async reload(): Promise<void> {
-    await invoke("plugin:store|reload", { rid: this.rid });
   }
   async save(): Promise<void> {
     await invoke("plugin:store|save", { rid: this.rid });
@@ -119,7 +94,7 @@ export async function loadStore(name: string): Promise<Store> {
   return new Store(rid);
 }
 
-export interface AskOptions {
+interface AskOptions {
   title?: string;
   kind?: "info" | "warning" | "error";
   okLabel?: string;
@@ -134,13 +109,8 @@ export function ask(
   return invoke<boolean>("plugin:dialog|ask", { message, ...options });
 }
 
-/** Hands `url` to the system's default handler. */
-export async function openUrl(url: string): Promise<void> {
-  await invoke("plugin:opener|open_url", { url });
-}
-
 /** A window of the application, by label. */
-export class ShellWindow {
+class ShellWindow {
   constructor(readonly label: string) {}
 
   async close(): Promise<void> {

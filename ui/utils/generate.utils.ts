@@ -1,17 +1,3 @@
-/**
- * A random version-4 UUID. Built from getRandomValues because randomUUID needs a secure
- * context, and the page is served over the shell's plain-http origin.
- */
-export function generateId(): string {
-  const bytes = crypto.getRandomValues(new Uint8Array(16));
-  bytes[6] = (bytes[6] & 0x0f) | 0x40; // version 4
-  bytes[8] = (bytes[8] & 0x3f) | 0x80; // RFC 4122 variant
-  const hex = Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join(
-    "",
-  );
-  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
-}
-
 /** A percentage (0 to 100) as a two-digit upper-case hex alpha, e.g. 50 -> "80". */
 export function opacityToHex(percent: number): string {
   const scaled = Math.round((percent * 255) / 100);

@@ -7,7 +7,7 @@ import {
   HiArrowDownTray,
 } from "react-icons/hi2";
 import { mergeClasses } from "@/utils/mergeClasses";
-import type { CodeEntry } from "./codeEntry";
+import type { CodeEntry } from "@/hooks/code/codeEntry";
 import {
   INITIAL_NAVIGATION,
   canGoNext,

@@ -8,12 +8,12 @@ import { useCodePanelTab } from "@/hooks/code/useCodePanelTab";
 import { useCodeWork, type CodeWork } from "@/hooks/code/useCodeWork";
 import { useJudge0 } from "@/hooks/code/useJudge0";
 import { useIntervieweeStore } from "@/stores/interviewee.store";
-import { extractCode, pickInitialLanguage } from "@/utils/code";
+import { extractCode, pickInitialLanguage } from "@/hooks/code/codeText";
 import { CodeNavigator } from "./CodeNavigator";
 import { CodeResponse } from "./CodeResponse";
 import { ExecutionResult } from "./ExecutionResult";
 import { copyCode, downloadCode } from "./codeActions";
-import { NO_CODE_TEXT, newEntry, type CodeEntry } from "./codeEntry";
+import { NO_CODE_TEXT, newEntry, type CodeEntry } from "@/hooks/code/codeEntry";
 
 // Monaco is large: it loads when the Code tab first shows the editor.
 const CodeEditor = lazy(() => import("./CodeEditor"));

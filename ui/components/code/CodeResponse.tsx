@@ -12,7 +12,7 @@ import {
   type CodePanelTab,
 } from "@/hooks/code/useCodePanelTab";
 import { useJudge0 } from "@/hooks/code/useJudge0";
-import { extractCode } from "@/utils/code";
+import { extractCode } from "@/hooks/code/codeText";
 import { alertText } from "@/utils/alertText";
 import { describeError } from "@/utils/describeError";
 

@@ -1,5 +1,5 @@
-import { extractCode } from "@/utils/code";
-import type { CodeEntry } from "./codeEntry";
+import { extractCode } from "@/hooks/code/codeText";
+import type { CodeEntry } from "@/hooks/code/codeEntry";
 
 /** Puts the entry's code on the clipboard; a refused write shows nothing. */
 export async function copyCode(entry: CodeEntry): Promise<void> {

@@ -1,5 +1,5 @@
 import { HiQuestionMarkCircle } from "react-icons/hi2";
-import { CONTEXTUAL_HELP_DESCRIPTION } from "@/components/contextualHelp/texts";
+import { CONTEXTUAL_HELP_DESCRIPTION } from "@/components/setup/texts";
 import { StartCard } from "./StartCard";
 
 const TOOLTIP = CONTEXTUAL_HELP_DESCRIPTION.replace(

@@ -1,5 +1,5 @@
 import { HiUserGroup } from "react-icons/hi2";
-import { INTERVIEWEE_DESCRIPTION } from "@/components/interviewee/texts";
+import { INTERVIEWEE_DESCRIPTION } from "@/components/setup/texts";
 import { StartCard } from "./StartCard";
 
 export function IntervieweeStartCard() {

@@ -3,7 +3,7 @@ import { useQuery } from "@tanstack/react-query";
 import { HiListBullet } from "react-icons/hi2";
 import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import { GlassLayout } from "@/components/layout/GlassLayout";
-import { useOpenSessionDetails } from "@/components/sessions/openSessionDetails";
+import { useOpenSessionDetails } from "@/hooks/sessions/openSessionDetails";
 import type { SessionListQuery } from "@/hooks/sessions/sessionQueries";
 import type { SessionKind } from "@/hooks/sessions/sessionTypes";
 import { formatDate } from "@/utils/formatDate";

@@ -1,6 +1,6 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { HiCheckBadge } from "react-icons/hi2";
-import { usePlatform } from "@/hooks/usePlatform";
+import { usePlatform } from "@/hooks/window/usePlatform";
 import { MacService } from "@/services/macos";
 import { useSettingsStore } from "@/stores/settings.store";
 

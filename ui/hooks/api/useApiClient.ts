@@ -5,9 +5,9 @@ import axios, {
   type AxiosInstance,
   type InternalAxiosRequestConfig,
 } from "axios";
-import { useCognito } from "@/hooks/useCognito";
-import { signOut } from "@/services/signOut";
-import { isRefusedRenewal } from "@/services/userPool";
+import { useCognito } from "@/hooks/signin/useCognito";
+import { signOut } from "@/hooks/signin/signOut";
+import { isRefusedRenewal } from "@/hooks/signin/userPool";
 import { describeError } from "@/utils/describeError";
 import { isJwtExpired } from "@/utils/jwt";
 import {
@@ -16,7 +16,7 @@ import {
   renewIdToken,
   SignedOutDuringRenewal,
   type RefreshSession,
-} from "./tokenRenewal";
+} from "@/hooks/signin/tokenRenewal";
 
 /** A base address, or a function that reads it from the page settings per request. */
 export type BaseUrl = string | (() => string);

@@ -1,5 +1,4 @@
 import { useMutation } from "@tanstack/react-query";
-import { signOut } from "@/services/signOut";
 import { usePublicMainClient } from "./clients";
 
 /** The main backend's answer to the e-mail check. */
@@ -10,7 +9,7 @@ export interface EmailCheckAnswer {
   exists?: boolean;
 }
 
-/** The e-mail existence check of the sign-in page, and the sign-out flow. */
+/** The e-mail existence check of the sign-in page. */
 export function useAuthApi() {
   const { api } = usePublicMainClient();
 
@@ -28,5 +27,5 @@ export function useAuthApi() {
     },
   });
 
-  return { checkEmailIfExist, logout: signOut };
+  return { checkEmailIfExist };
 }

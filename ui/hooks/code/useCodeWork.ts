@@ -1,5 +1,5 @@
 import { useCallback, useState } from "react";
-import type { CodeEntry } from "@/components/code/codeEntry";
+import type { CodeEntry } from "@/hooks/code/codeEntry";
 
 /**
  * The entries the user edited or ran, by id (0: code typed with no entry shown). Held

@@ -2,9 +2,9 @@ import {
   currentSession,
   renewIdToken,
   type RefreshSession,
-} from "@/hooks/api/tokenRenewal";
-import { signOut } from "@/services/signOut";
-import { isRefusedRenewal } from "@/services/userPool";
+} from "@/hooks/signin/tokenRenewal";
+import { signOut } from "@/hooks/signin/signOut";
+import { isRefusedRenewal } from "@/hooks/signin/userPool";
 import { describeError } from "@/utils/describeError";
 
 /**

@@ -69,8 +69,3 @@ export function applyTranscriptionEvent(
   }
   return { ...state, latestTranscription: message };
 }
-
-/** The partial line's text; only an "intrim" message carries one. */
-export function partialText(message: TranscriptionEvent | null): string {
-  return message?.event === "intrim" ? message.data.text : "";
-}

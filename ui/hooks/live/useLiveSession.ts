@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { alertText } from "@/utils/alertText";
-import { generateId } from "@/utils/generate.utils";
 import { SOCKET_ERRORS, type ImageAnalysis } from "./aiSocket.types";
 import type {
   FinalTranscriptionEvent,
@@ -74,7 +73,7 @@ export function analysisEntry(analysis: ImageAnalysis): TranscriptEntry {
   return {
     text: analysis.content,
     caption: analysis.caption,
-    uuid: generateId(),
+    uuid: crypto.randomUUID(),
     timestamp: analysis.timestamp.getTime(),
   };
 }
@@ -159,7 +158,7 @@ export function useLiveSession(parts: LiveSessionParts) {
     if (!latest.current.conversation.sendTextMessage(question)) return;
     latest.current.updateHistory({
       text: question,
-      uuid: generateId(),
+      uuid: crypto.randomUUID(),
       timestamp: Date.now(),
     });
     setQuestion("");

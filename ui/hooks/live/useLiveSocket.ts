@@ -1,7 +1,7 @@
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { getPageSetting } from "@/config/pageSettings";
-import type { RefreshSession } from "@/hooks/api/tokenRenewal";
-import { useCognito } from "@/hooks/useCognito";
+import type { RefreshSession } from "@/hooks/signin/tokenRenewal";
+import { useCognito } from "@/hooks/signin/useCognito";
 import { useSessionStore } from "@/stores/session.store";
 import type { ServiceVocabulary } from "./aiSocket.types";
 import {

@@ -114,9 +114,6 @@ class FakeStore {
     fakeShell.calls.push({ cmd: "plugin:store|set", args: { key, value } });
     this.data().set(key, structuredClone(value));
   }
-  async has(key: string): Promise<boolean> {
-    return this.data().has(key);
-  }
   async delete(key: string): Promise<boolean> {
     fakeShell.calls.push({ cmd: "plugin:store|delete", args: { key } });
     return this.data().delete(key);
@@ -149,7 +146,6 @@ export const fakeShellModule = {
     return new FakeStore(name);
   }),
   ask: vi.fn(async () => true),
-  openUrl: vi.fn(async () => undefined),
   getCurrentWindow: vi.fn(() => windowHandle(fakeShell.windowLabel)),
   getWindow: vi.fn((label: string) => windowHandle(label)),
   platform: vi.fn(() => fakeShell.platform),

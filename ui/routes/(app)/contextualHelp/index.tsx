@@ -1,8 +1,8 @@
 import { createFileRoute } from "@tanstack/react-router";
 import { HiQuestionMarkCircle } from "react-icons/hi2";
-import { ContextualHelpForm } from "@/components/contextualHelp/ContextualHelpForm";
-import { CONTEXTUAL_HELP_DESCRIPTION } from "@/components/contextualHelp/texts";
-import { SetupIntro } from "@/components/interviewee/SetupIntro";
+import { ContextualHelpForm } from "@/components/setup/ContextualHelpForm";
+import { CONTEXTUAL_HELP_DESCRIPTION } from "@/components/setup/texts";
+import { SetupIntro } from "@/components/setup/SetupIntro";
 import { GlassLayout } from "@/components/layout/GlassLayout";
 import { Layout } from "@/components/layout/Layout";
 

@@ -1,8 +1,8 @@
 import { createFileRoute } from "@tanstack/react-router";
 import { HiUserGroup } from "react-icons/hi2";
-import { IntervieweeForm } from "@/components/interviewee/IntervieweeForm";
-import { SetupIntro } from "@/components/interviewee/SetupIntro";
-import { INTERVIEWEE_DESCRIPTION } from "@/components/interviewee/texts";
+import { IntervieweeForm } from "@/components/setup/IntervieweeForm";
+import { SetupIntro } from "@/components/setup/SetupIntro";
+import { INTERVIEWEE_DESCRIPTION } from "@/components/setup/texts";
 import { GlassLayout } from "@/components/layout/GlassLayout";
 import { Layout } from "@/components/layout/Layout";
 

@@ -1,5 +1,5 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { SignOutButton } from "@/components/auth/SignOutButton";
+import { SignOutButton } from "@/components/signin/SignOutButton";
 import { GlassLayout } from "@/components/layout/GlassLayout";
 import { Layout } from "@/components/layout/Layout";
 import { UserCard } from "@/components/profile/UserCard";

@@ -1,10 +1,10 @@
 import { createFileRoute } from "@tanstack/react-router";
 import { GlassLayout } from "@/components/layout/GlassLayout";
 import { Layout } from "@/components/layout/Layout";
-import { ContextualHelpSessions } from "@/components/sessions/ContextualHelpSessions";
-import { IntervieweeSessions } from "@/components/sessions/IntervieweeSessions";
-import { SessionsHeader } from "@/components/sessions/SessionsHeader";
-import { useSessionsTabStore } from "@/stores/sessionsTab.store";
+import { ContextualHelpSessions } from "@/components/history/ContextualHelpSessions";
+import { IntervieweeSessions } from "@/components/history/IntervieweeSessions";
+import { SessionsHeader } from "@/components/history/SessionsHeader";
+import { useSessionsTabStore } from "@/hooks/history/sessionsTab.store";
 
 export const Route = createFileRoute("/(app)/sessions/")({
   component: SessionsPage,

@@ -1,5 +1,5 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { DriverGatePage } from "@/components/auth/DriverGatePage";
+import { DriverGatePage } from "@/components/signin/DriverGatePage";
 
 export const Route = createFileRoute("/auth/mac/")({
   component: DriverGatePage,

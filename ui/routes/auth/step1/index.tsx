@@ -1,5 +1,5 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { WelcomePage } from "@/components/auth/WelcomePage";
+import { WelcomePage } from "@/components/signin/WelcomePage";
 
 export const Route = createFileRoute("/auth/step1/")({
   component: WelcomePage,

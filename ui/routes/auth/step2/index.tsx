@@ -1,4 +1,4 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { SignInPage } from "@/components/auth/SignInPage";
+import { SignInPage } from "@/components/signin/SignInPage";
 
 export const Route = createFileRoute("/auth/step2/")({ component: SignInPage });

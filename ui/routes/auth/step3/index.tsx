@@ -1,5 +1,5 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { VerificationPage } from "@/components/auth/VerificationPage";
+import { VerificationPage } from "@/components/signin/VerificationPage";
 
 export const Route = createFileRoute("/auth/step3/")({
   component: VerificationPage,

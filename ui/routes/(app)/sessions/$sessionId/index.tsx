@@ -3,8 +3,8 @@ import { createFileRoute } from "@tanstack/react-router";
 import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import { GlassLayout } from "@/components/layout/GlassLayout";
 import { Layout } from "@/components/layout/Layout";
-import { SessionDetailsChat } from "@/components/sessions/SessionDetailsChat";
-import { SessionDetailsHeader } from "@/components/sessions/SessionDetailsHeader";
+import { SessionDetailsChat } from "@/components/history/SessionDetailsChat";
+import { SessionDetailsHeader } from "@/components/history/SessionDetailsHeader";
 import { useContextualHelp } from "@/hooks/sessions/useContextualHelp";
 import { useInterviewee } from "@/hooks/sessions/useInterviewee";
 

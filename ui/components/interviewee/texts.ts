@@ -1,2 +1,0 @@
-export const INTERVIEWEE_DESCRIPTION =
-  "Manage interviews smarter: record conversations, track candidates, and leverage AI-powered insights for faster, fairer evaluations.";
