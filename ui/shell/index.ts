@@ -6,6 +6,7 @@
 //   new Channel<T>(onmessage?)      push channel passed as a command argument
 //   loadStore(name)                 -> Promise<Store> (get/set/delete/save)
 //   ask(message, options?)          -> Promise<boolean> (yes/no dialog)
+//   openUrl(url)                    -> Promise<void>
 //   getCurrentWindow() / getWindow(label): close, minimize, toggleMaximize, isMinimizable
 //   platform()                      -> "linux" | "windows" | "macos" | ...
 //   pageSettings()                  -> the service settings handed to the page by the core
@@ -107,6 +108,11 @@ export function ask(
   options: AskOptions = {},
 ): Promise<boolean> {
   return invoke<boolean>("plugin:dialog|ask", { message, ...options });
+}
+
+/** Hands `url` to the system's default handler. */
+export async function openUrl(url: string): Promise<void> {
+  await invoke("plugin:opener|open_url", { url });
 }
 
 /** A window of the application, by label. */

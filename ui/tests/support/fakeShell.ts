@@ -146,6 +146,7 @@ export const fakeShellModule = {
     return new FakeStore(name);
   }),
   ask: vi.fn(async () => true),
+  openUrl: vi.fn(async () => undefined),
   getCurrentWindow: vi.fn(() => windowHandle(fakeShell.windowLabel)),
   getWindow: vi.fn((label: string) => windowHandle(label)),
   platform: vi.fn(() => fakeShell.platform),

@@ -15,7 +15,7 @@ import { MarkdownBlockCache } from "@/components/answer/MarkdownBlockCache";
 import { MessageBubble } from "@/components/answer/MessageBubble";
 import { PlainText, plainTextParts } from "@/components/answer/PlainText";
 import { renderMarkdown } from "@/components/answer/renderMarkdown";
-import { fakeShellModule } from "../support/fakeShell";
+import { fakeShellModule } from "@/tests/support/fakeShell";
 
 function draw(content: string): HTMLElement {
   return render(<Markdown content={content} />).container;
