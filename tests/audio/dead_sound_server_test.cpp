@@ -144,14 +144,14 @@ TEST_F(DeadSoundServerTest, KilledServerIsToldToThePageAndANewStartWorksOnceItIs
   sound.kill();
   const std::string stopped = "capture stopped: Connection terminated";
   ASSERT_TRUE(testing::eventually([&] { return !first_page->messages().empty(); }));
-  EXPECT_EQ(first_page->messages(), std::vector<std::string>{error_message(stopped)});
+  EXPECT_EQ(first_page->texts(), std::vector<std::string>{error_message(stopped)});
   EXPECT_EQ(console->err_lines(), std::vector<std::string>{stopped});
 
   // With no server, a start is told so at once instead of waiting for one.
   auto second_page = std::make_shared<testing::RecordingChannel>();
   ASSERT_TRUE(handlers.start_audio_transcription(nullptr, std::nullopt, second_page));
   ASSERT_TRUE(testing::eventually([&] { return !second_page->messages().empty(); }));
-  EXPECT_EQ(second_page->messages(), std::vector<std::string>{error_message("No default output device found")});
+  EXPECT_EQ(second_page->texts(), std::vector<std::string>{error_message("No default output device found")});
 
   ASSERT_TRUE(sound.start());
   auto third_page = std::make_shared<testing::RecordingChannel>();

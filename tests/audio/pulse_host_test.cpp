@@ -22,6 +22,7 @@
 #include "audio/device_commands.h"
 #include "audio/wav_header.h"
 #include "platform/linux/audio/pulse_host.h"
+#include "support/temp_directory.h"
 
 namespace tavik::audio {
 namespace {
@@ -84,8 +85,8 @@ std::vector<Bytes> read_while(SampleReceiver& receiver, const std::function<bool
 
 TEST(PulseCapture, LoopbackOfTheDefaultSinkHearsWhatIsPlayed) {
   REQUIRE_SOUND_SERVER();
-  const auto dir = std::filesystem::temp_directory_path() / ("tavik-loopback-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const tavik::testing::TempDirectory scratch("tavik-loopback");
+  const auto& dir = scratch.path();
   const auto speech = dir / "speech.wav";
   ASSERT_EQ(std::system(("espeak-ng -w '" + speech.string() + "' 'Testing the loopback capture of system sound'")
                             .c_str()),
@@ -109,7 +110,6 @@ TEST(PulseCapture, LoopbackOfTheDefaultSinkHearsWhatIsPlayed) {
   const auto stop_after = std::chrono::steady_clock::now() + 20s;
   auto messages = read_while(*capture.receiver, [&] { return !played && std::chrono::steady_clock::now() < stop_after; });
   player.join();
-  std::filesystem::remove_all(dir);
   ASSERT_EQ(status.load(), 0);
 
   ASSERT_FALSE(messages.empty());
@@ -182,8 +182,8 @@ class PulseSinkFormats : public ::testing::TestWithParam<SinkCase> {};
 TEST_P(PulseSinkFormats, LoopbackRecordsFloatAtTheSinksRateAndChannels) {
   REQUIRE_SOUND_SERVER();
   const auto& c = GetParam();
-  const auto dir = std::filesystem::temp_directory_path() / ("tavik-sink-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const tavik::testing::TempDirectory scratch("tavik-sink");
+  const auto& dir = scratch.path();
   const auto tone = dir / "tone.wav";
   write_tone(tone);
   const std::string sink = std::string("sink_") + c.format;
@@ -209,7 +209,6 @@ TEST_P(PulseSinkFormats, LoopbackRecordsFloatAtTheSinksRateAndChannels) {
   const auto stop_after = std::chrono::steady_clock::now() + 10s;
   auto messages = read_while(*capture.receiver, [&] { return !played && std::chrono::steady_clock::now() < stop_after; });
   player.join();
-  std::filesystem::remove_all(dir);
   ASSERT_EQ(status.load(), 0);
 
   ASSERT_FALSE(messages.empty());
@@ -281,9 +280,7 @@ TEST(PulseCapture, MicrophoneRecordsTheDefaultSource) {
 class SilentServer {
  public:
   SilentServer() {
-    dir_ = std::filesystem::temp_directory_path() / ("tavik-silent-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    path_ = (dir_ / "native").string();
+    path_ = (dir_.path() / "native").string();
     fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -292,14 +289,13 @@ class SilentServer {
   }
   ~SilentServer() {
     if (fd_ >= 0) close(fd_);
-    std::filesystem::remove_all(dir_);
   }
   bool bound() const { return bound_; }
   std::string address() const { return "unix:" + path_; }
-  std::string missing_address() const { return "unix:" + (dir_ / "absent").string(); }
+  std::string missing_address() const { return "unix:" + (dir_.path() / "absent").string(); }
 
  private:
-  std::filesystem::path dir_;
+  tavik::testing::TempDirectory dir_{"tavik-silent"};
   std::string path_;
   int fd_ = -1;
   bool bound_ = false;

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 
 #include "env/dotenv.h"
 #include "support/fake_shell.h"
@@ -56,14 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
 class EnvLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavik-env-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    root_ = pattern;
     for (const char* name : kNames) ::unsetenv(name);
   }
   void TearDown() override {
     for (const char* name : kNames) ::unsetenv(name);
-    std::filesystem::remove_all(root_);
   }
   static std::string env(const char* name) {
     const char* v = std::getenv(name);
@@ -71,7 +66,8 @@ class EnvLoadTest : public ::testing::Test {
   }
 
   static constexpr const char* kNames[] = {"TAVIK_T_A", "TAVIK_T_B", "TAVIK_T_C"};
-  std::filesystem::path root_;
+  const testing::TempDirectory temp_{"tavik-env"};
+  const std::filesystem::path root_ = temp_.path();
 };
 
 TEST_F(EnvLoadTest, MissingFileChangesNothing) {

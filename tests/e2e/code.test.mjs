@@ -7,12 +7,11 @@
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { scratchDirs } from './lib/scratch.mjs';
 import { binary, programSkipReason } from './lib/program.mjs';
+import { newSession, startDriver, waitFor } from './lib/webdriver.mjs';
 
-const libPath = join(dirname(fileURLToPath(import.meta.url)), 'lib', 'webdriver.mjs');
 const skip = programSkipReason();
 
 const { freshDir, removeAll: removeScratch } = scratchDirs();
@@ -62,7 +61,6 @@ const CLICK_BUTTON = `
 
 describe('the code panel in the program', { skip }, () => {
   test('editor from the embedded assets; copy and download', async () => {
-    const webdriver = await import(libPath);
     const downloads = freshDir('tavik-e2e-downloads-');
     const env = {
       ...process.env,
@@ -71,7 +69,7 @@ describe('the code panel in the program', { skip }, () => {
       CODE_EXECUTION_URL: 'https://127.0.0.1:9',
       CODE_EXECUTION_KEY: 'code-key-SECRET-5e1f',
     };
-    const driver = await webdriver.startDriver({ env });
+    const driver = await startDriver({ env });
     let session;
     // Keys go to whatever has the focus, as a person's typing would.
     const typeKeys = async (keys) => {
@@ -91,17 +89,17 @@ describe('the code panel in the program', { skip }, () => {
       assert.equal(response.status, 200, await response.text());
     };
     const clickButton = async (label) => {
-      await webdriver.waitFor(() => session.executeScript(CLICK_BUTTON, [label]), { what: `${label} enabled` });
+      await waitFor(() => session.executeScript(CLICK_BUTTON, [label]), { what: `${label} enabled` });
       await session.click(await session.findElement('[data-e2e-target]'));
     };
     try {
-      session = await webdriver.newSession(driver, { binary });
-      await webdriver.waitFor(
+      session = await newSession(driver, { binary });
+      await waitFor(
         () => session.executeScript(`return !!document.querySelector('nav[aria-label="Main navigation"]');`),
         { timeout: 30000, what: 'the main window' },
       );
       await session.executeScript(`location.assign('/interviewee/code-e2e/'); return true;`);
-      await webdriver.waitFor(() => session.executeScript(`return !!document.querySelector('[role="tab"]');`), {
+      await waitFor(() => session.executeScript(`return !!document.querySelector('[role="tab"]');`), {
         timeout: 30000,
         what: 'the live interview page',
       });
@@ -112,7 +110,7 @@ describe('the code panel in the program', { skip }, () => {
       assert.ok(codeTab);
       await session.click(await session.findElement('[data-e2e="code-tab"]'));
 
-      const loaded = await webdriver.waitFor(
+      const loaded = await waitFor(
         async () => {
           const state = await session.executeScript(EDITOR_STATE);
           return state.text?.includes('// No code yet') ? state : null;
@@ -136,7 +134,7 @@ describe('the code panel in the program', { skip }, () => {
       // WebDriver will not click Monaco's layers as elements; a pointer click inside the
       // text area does what a person's click does. The page may still be settling, so
       // click until the editor has the focus.
-      await webdriver.waitFor(
+      await waitFor(
         async () => {
           const point = await session.executeScript(
             `const box = document.querySelector('.monaco-editor .view-lines').getBoundingClientRect();
@@ -162,7 +160,7 @@ describe('the code panel in the program', { skip }, () => {
       );
       await typeKeys([['\uE009', 'a']]); // Ctrl+A selects the placeholder
       await typeKeys(['print("saved")']);
-      await webdriver.waitFor(async () => (await session.executeScript(EDITOR_STATE)).text?.includes('print("saved")'), {
+      await waitFor(async () => (await session.executeScript(EDITOR_STATE)).text?.includes('print("saved")'), {
         what: 'the typed code',
       });
 
@@ -190,14 +188,14 @@ describe('the code panel in the program', { skip }, () => {
         for (const frame of [plain, sandboxed]) frame.className = 'e2e-frame';
         document.body.append(plain, sandboxed);
         return true;`);
-      await webdriver.waitFor(() => refusals().length >= before + 2, { what: "both frames' files to be refused" });
+      await waitFor(() => refusals().length >= before + 2, { what: "both frames' files to be refused" });
       await session.executeScript(`document.querySelectorAll('.e2e-frame').forEach((f) => f.remove()); return true;`);
 
       const folder = join(downloads, 'Downloads');
       await clickButton('Download');
-      await webdriver.waitFor(() => existsSync(join(folder, 'generated_code_0.txt')), { what: 'the first download' });
+      await waitFor(() => existsSync(join(folder, 'generated_code_0.txt')), { what: 'the first download' });
       await clickButton('Download');
-      const saved = await webdriver.waitFor(
+      const saved = await waitFor(
         () => {
           if (!existsSync(folder)) return null;
           const names = readdirSync(folder).sort();

@@ -13,20 +13,17 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createInterface } from 'node:readline';
 import { scratchDirs } from './lib/scratch.mjs';
+import { binary, programPath, programSkipReason } from './lib/program.mjs';
+import { startDriver, waitFor } from './lib/webdriver.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, '..', '..');
 const tsx = join(root, 'ui', 'node_modules', '.bin', 'tsx');
 const aiFake = join(root, 'ui', 'e2e', 'fakes', 'aiService.ts');
-const binary = process.env.TAVIK_BINARY;
-const speechFake = process.env.TAVIK_FAKE_SPEECH;
-const skip = !process.env.TAVIK_TEST_ENV
-  ? 'needs the private display, bus and sound server of scripts/with-test-env.sh'
-  : !binary || !speechFake
-    ? 'TAVIK_BINARY or TAVIK_FAKE_SPEECH is not set'
-    : !existsSync(tsx)
-      ? 'the page packages are not installed (ui/node_modules)'
-      : false;
+const speechFake = programPath('TAVIK_FAKE_SPEECH');
+const skip =
+  programSkipReason('TAVIK_BINARY', 'TAVIK_FAKE_SPEECH') ||
+  (!existsSync(tsx) ? 'the page packages are not installed (ui/node_modules)' : false);
 
 const PHRASE = 'Tell me about a project you are proud of';
 const SESSION_ID = 'ch-live-e2e';
@@ -38,22 +35,6 @@ after(() => {
   removeScratch();
 });
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function waitFor(what, probe, timeoutMs = 30000, intervalMs = 200) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  for (;;) {
-    try {
-      const value = await probe();
-      if (value) return value;
-    } catch (error) {
-      last = error;
-    }
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
-    await sleep(intervalMs);
-  }
-}
 
 // Starts a helper process and resolves with the JSON of its first line.
 function startHelper(command, args) {
@@ -167,25 +148,24 @@ describe('live help session in the program', { skip }, () => {
       SPEECH_KEY: speechKey,
     };
 
-    const webdriver = await import('./lib/webdriver.mjs');
-    const driver = await webdriver.startDriver({ env });
+    const driver = await startDriver({ env });
     let session;
     try {
       session = await newInsecureSession(driver);
-      await waitFor('the main window', async () => (await session.executeScript(READ_PAGE)).label === 'main');
+      await waitFor(async () => (await session.executeScript(READ_PAGE)).label === 'main', { what: 'the main window' });
       // An in-page move, as the help set-up makes once the service created the session.
       await session.executeScript(`
         const state = { ...history.state, __TSR_index: (history.state?.__TSR_index ?? 0) + 1 };
         history.pushState(state, '', arguments[0]);
         dispatchEvent(new PopStateEvent('popstate', { state }));
         return true;`, [`/contextualHelp/${SESSION_ID}/`]);
-      await waitFor('the live help page', async () => {
+      await waitFor(async () => {
         const page = await session.executeScript(READ_PAGE);
         return page.path === `/contextualHelp/${SESSION_ID}/` && page.startShown && page.audioPanel;
-      });
+      }, { what: 'the live help page' });
 
       assert.ok(await session.executeScript(CLICK, ['Start']));
-      await waitFor('the AI service connection', async () => (await session.executeScript(READ_PAGE)).connected);
+      await waitFor(async () => (await session.executeScript(READ_PAGE)).connected, { what: 'the AI service connection' });
 
       // Speak until the phrase comes back as a question (the capture may start a little
       // after the button's answer).
@@ -196,23 +176,23 @@ describe('live help session in the program', { skip }, () => {
         return frames.find((f) => f.frame.message_type === 'Others');
       };
       let played = 0;
-      const question = await waitFor('the question at the AI service', async () => {
+      const question = await waitFor(async () => {
         const found = await asked();
         if (!found) {
           execFileSync('paplay', [wav]);
           played += 1;
         }
         return found;
-      }, 60000, 500);
+      }, { what: 'the question at the AI service', timeout: 60000, interval: 500 });
       // Silence alone recognises nothing: the question came from what was played.
       assert.ok(played > 0);
       assert.deepEqual(question.keys, ['message_type', 'content_text', 'content_image']);
       assert.deepEqual(question.frame, { message_type: 'Others', content_text: PHRASE, content_image: 'None' });
 
-      const page = await waitFor('the streamed answer', async () => {
+      const page = await waitFor(async () => {
         const now = await session.executeScript(READ_PAGE);
         return now.answers.includes(`you asked "${PHRASE}"`) ? now : null;
-      });
+      }, { what: 'the streamed answer' });
       assert.ok(page.transcript.includes(PHRASE), page.transcript);
       const { connections, violations } = await aiControl(aiInfo.helpUrl, certPem, 'received');
       assert.deepEqual(violations, []);
@@ -224,10 +204,10 @@ describe('live help session in the program', { skip }, () => {
       console.log(`screenshot: ${shot}`);
 
       assert.ok(await session.executeScript(CLICK, ['Stop']));
-      await waitFor('the close at the AI service', async () => {
+      await waitFor(async () => {
         const { connections: now } = await aiControl(aiInfo.helpUrl, certPem, 'received');
         return now[0].closeCode === 1000;
-      });
+      }, { what: 'the close at the AI service' });
     } catch (error) {
       // What the page showed when it went wrong.
       if (session) {

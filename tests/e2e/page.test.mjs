@@ -5,34 +5,16 @@
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { scratchDirs } from './lib/scratch.mjs';
 import { binary, programSkipReason } from './lib/program.mjs';
+import { newSession, startDriver, waitFor } from './lib/webdriver.mjs';
 
-const libPath = join(dirname(fileURLToPath(import.meta.url)), 'lib', 'webdriver.mjs');
-const skip =
-  programSkipReason() || (!existsSync(libPath) ? 'the WebDriver client is not available' : false);
+const skip = programSkipReason();
 
 const { freshDir, removeAll: removeScratch } = scratchDirs();
 after(removeScratch);
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function waitFor(what, probe, timeoutMs = 30000) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  for (;;) {
-    try {
-      const value = await probe();
-      if (value) return value;
-    } catch (error) {
-      last = error;
-    }
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}${last ? `: ${last}` : ''}`);
-    await sleep(200);
-  }
-}
 
 // Page-side helpers, run in the window through WebDriver.
 const READ_PAGE = `
@@ -62,29 +44,28 @@ const SET_SLIDER = `
 
 describe('the page in the program', { skip }, () => {
   test('auth window: welcome page, transparency, close', async () => {
-    const webdriver = await import(libPath);
     const home = freshDir('tavik-e2e-page-data-');
     const settingsFile = join(home, 'com.tavik.desktop', 'settings.json');
-    const driver = await webdriver.startDriver({ env: { ...process.env, XDG_DATA_HOME: home } });
+    const driver = await startDriver({ env: { ...process.env, XDG_DATA_HOME: home } });
     let session;
     try {
-      session = await webdriver.newSession(driver, { binary });
+      session = await newSession(driver, { binary });
 
-      const first = await waitFor('the welcome page in the auth layout', async () => {
+      const first = await waitFor(async () => {
         const page = await session.executeScript(READ_PAGE);
         return page.headings.some((h) => h.startsWith('Welcome to')) && page.carousel ? page : null;
-      });
+      }, { what: 'the welcome page in the auth layout' });
       assert.equal(first.path, '/auth/step1');
       assert.ok(first.closeButton, 'the auth title bar has its close button');
       // The stored settings have arrived (the file's default opacity is 1.0).
-      await waitFor('the stored settings', () => existsSync(settingsFile));
+      await waitFor(() => existsSync(settingsFile), { what: 'the stored settings' });
       assert.equal(first.opacity, '100%');
 
       await session.executeScript(HOVER_TRANSPARENCY);
-      await waitFor('the transparency slider', () => session.executeScript(SET_SLIDER, [57]));
-      await waitFor('--opacity at 57%', async () => (await session.executeScript(READ_PAGE)).opacity === '57%');
-      await waitFor('the opacity in settings.json', () =>
-        /"opacity": 0\.57\b/.test(readFileSync(settingsFile, 'utf8')),
+      await waitFor(() => session.executeScript(SET_SLIDER, [57]), { what: 'the transparency slider' });
+      await waitFor(async () => (await session.executeScript(READ_PAGE)).opacity === '57%', { what: '--opacity at 57%' });
+      await waitFor(() =>
+        /"opacity": 0\.57\b/.test(readFileSync(settingsFile, 'utf8')), { what: 'the opacity in settings.json' },
       );
 
       // Clicked after the script has answered: the window may be gone before a reply could be.
@@ -92,14 +73,14 @@ describe('the page in the program', { skip }, () => {
         `setTimeout(() => document.querySelector('button[aria-label="Close"]').click(), 0); return true;`,
       );
       // Once the window is gone, the session can no longer run anything in it.
-      await waitFor('the auth window to close', async () => {
+      await waitFor(async () => {
         try {
           await session.executeScript('return 1;');
           return false;
         } catch {
           return true;
         }
-      });
+      }, { what: 'the auth window to close' });
     } finally {
       if (session) await session.delete().catch(() => {});
       await driver.stop();

@@ -11,6 +11,7 @@ import {
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { binary, programSkipReason } from './lib/program.mjs';
+import { freePort, newSession, runProgram, startDriver, waitFor } from './lib/webdriver.mjs';
 
 const skip = programSkipReason();
 
@@ -78,20 +79,6 @@ function launch(home) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function waitFor(what, probe, timeoutMs = 30000, intervalMs = 200) {
-  const deadline = Date.now() + timeoutMs;
-  let lastError;
-  for (;;) {
-    try {
-      const value = await probe();
-      if (value) return value;
-    } catch (error) {
-      lastError = error; // e.g. a page still loading
-    }
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}` + (lastError ? `: ${lastError.message}` : ''));
-    await sleep(intervalMs);
-  }
-}
 
 function x11(command, args) {
   try {
@@ -130,10 +117,10 @@ describe('program start-up', { skip }, () => {
     const home = dataHome();
     const program = launch(home);
     try {
-      const [auth] = await waitFor('the auth window', () => {
+      const [auth] = await waitFor(() => {
         const found = programWindows(program.pid).filter(sized(950, 550));
         return found.length ? found : null;
-      });
+      }, { what: 'the auth window' });
       assert.equal(auth.title, 'Tavik AI');
       assert.ok(auth.borderless, 'the auth window has no system frame');
       assert.equal(programWindows(program.pid).filter(sized(1200, 750)).length, 0, 'no main window');
@@ -154,13 +141,13 @@ describe('program start-up', { skip }, () => {
     const home = dataHome(SESSION);
     const program = launch(home);
     try {
-      const [main] = await waitFor('the main window', () => {
+      const [main] = await waitFor(() => {
         const found = programWindows(program.pid).filter(sized(1200, 750));
         return found.length ? found : null;
-      });
+      }, { what: 'the main window' });
       assert.ok(main.borderless);
       assert.equal(programWindows(program.pid).filter(sized(950, 550)).length, 0, 'no auth window');
-      await waitFor('the start-up lines', () => program.output().includes('main_window: None'));
+      await waitFor(() => program.output().includes('main_window: None'), { what: 'the start-up lines' });
       const out = program.output();
       assert.equal(out.split('Session Session {').length - 1, 2, out);
       assert.ok(out.includes('    userId: Some("42"),'), out);
@@ -181,8 +168,8 @@ describe('program start-up', { skip }, () => {
     const program = launch(home);
     try {
       // No session: the auth window, and the process stays up.
-      await waitFor('the auth window', () => programWindows(program.pid).some(sized(950, 550)));
-      await waitFor('the settings line', () => program.output().includes('Settings file corrupted, recreating...'));
+      await waitFor(() => programWindows(program.pid).some(sized(950, 550)), { what: 'the auth window' });
+      await waitFor(() => program.output().includes('Settings file corrupted, recreating...'), { what: 'the settings line' });
       assert.equal(readFileSync(join(appDir, 'settings.json'), 'utf8'), DEFAULT_SETTINGS);
       assert.equal(programWindows(program.pid).filter(sized(1200, 750)).length, 0, 'no main window');
       const state = await Promise.race([program.exited.then(() => 'exited'), sleep(500).then(() => 'running')]);
@@ -198,7 +185,7 @@ describe('program start-up', { skip }, () => {
     writeFileSync(home, '');
     const program = launch(home);
     try {
-      await waitFor('the auth window', () => programWindows(program.pid).some(sized(950, 550)));
+      await waitFor(() => programWindows(program.pid).some(sized(950, 550)), { what: 'the auth window' });
       assert.ok(program.output().includes('Failed to ensure settings file: Failed to create app data directory: '),
         program.output());
     } finally {
@@ -241,15 +228,14 @@ function webProcesses(pid) {
 
 describe('window switch from the page', { skip }, () => {
   test('go_to_main opens main, then closes auth, and answers null', async () => {
-    const webdriver = await import('./lib/webdriver.mjs');
     const home = dataHome();
-    const driver = await webdriver.startDriver({ env: programEnv(home) });
+    const driver = await startDriver({ env: programEnv(home) });
     let session;
     try {
-      session = await webdriver.newSession(driver, { binary });
+      session = await newSession(driver, { binary });
       const label = 'return window.__TAVIK_INTERNALS__ ? window.__TAVIK_INTERNALS__.windowLabel : null;';
-      await waitFor('the auth page', async () => (await session.executeScript(label)) === 'auth');
-      const pid = await waitFor('the program process', () => programPid(home));
+      await waitFor(async () => (await session.executeScript(label)) === 'auth', { what: 'the auth page' });
+      const pid = await waitFor(() => programPid(home), { what: 'the program process' });
       assert.ok(programWindows(pid).some(sized(950, 550)));
       const authProcesses = webProcesses(pid);
       assert.equal(authProcesses.length, 1, `web processes: ${authProcesses}`);
@@ -264,12 +250,12 @@ describe('window switch from the page', { skip }, () => {
         .executeScript('window.__TAVIK_INTERNALS__.invoke("go_to_main", {}); return true;')
         .catch(() => {});
       const seen = [];
-      await waitFor('main open and auth closed', () => {
+      await waitFor(() => {
         const windows = programWindows(pid);
         seen.push({ main: windows.some(sized(1200, 750)), auth: windows.some(sized(950, 550)) });
         const last = seen.at(-1);
         return last.main && !last.auth;
-      }, 30000, 20);
+      }, { what: 'main open and auth closed', timeout: 30000, interval: 20 });
       assert.ok(seen.every((s) => s.main || s.auth), `a moment with no window: ${JSON.stringify(seen)}`);
       const handles = await session.windowHandles();
       assert.equal(handles.length, 1);
@@ -290,15 +276,14 @@ describe('window switch from the page', { skip }, () => {
 
 describe('the page console', { skip }, () => {
   test("prints WebKit's own lines with the address's token redacted", async () => {
-    const webdriver = await import('./lib/webdriver.mjs');
     const token = 'id-SECRET-ws-4d2a';
-    const port = await webdriver.freePort(); // nothing listens there: the connection fails
-    const output = await webdriver.runProgram(
+    const port = await freePort(); // nothing listens there: the connection fails
+    const output = await runProgram(
       { env: { ...programEnv(dataHome()), TAVIK_PAGE_CONSOLE: '1' }, binary },
       async (session, driver) => {
-        await waitFor('the page', async () => await session.executeScript('return !!window.__TAVIK_INTERNALS__;'));
+        await waitFor(async () => await session.executeScript('return !!window.__TAVIK_INTERNALS__;'), { what: 'the page' });
         await session.executeScript(`new WebSocket("ws://127.0.0.1:${port}/live?session=7&token=${token}&v=2");`);
-        await waitFor('the failure line', () => /WebSocket connection to .* failed/.test(driver.output()));
+        await waitFor(() => /WebSocket connection to .* failed/.test(driver.output()), { what: 'the failure line' });
       },
     );
     assert.match(output, new RegExp(`'ws://127.0.0.1:${port}/live\\?session=7&token=\\[redacted\\]&v=2' failed`));

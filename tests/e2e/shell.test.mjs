@@ -10,11 +10,12 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
+import { programPath, programSkipReason } from "./lib/program.mjs";
 import { newSession, startDriver, waitFor } from "./lib/webdriver.mjs";
 import { x11Windows } from "./lib/x11.mjs";
 
-const host = process.env.TAVIK_SHELL_TEST_HOST;
-const skip = !process.env.TAVIK_TEST_ENV || !host ? "needs scripts/with-test-env.sh and TAVIK_SHELL_TEST_HOST" : false;
+const host = programPath("TAVIK_SHELL_TEST_HOST");
+const skip = programSkipReason("TAVIK_SHELL_TEST_HOST");
 const outDir = process.env.TAVIK_E2E_OUT ?? path.join(os.tmpdir(), "tavik-e2e");
 
 describe("shell", { skip }, () => {

@@ -9,15 +9,15 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "fake_shell.h"
+#include "plugin_shell.h"
 #include "platform/backend.h"
 #include "platform/linux/plugins/script_dialog.h"
 
 namespace tavik::plugins {
 namespace {
 
-using testing::FakeShell;
-using testing::RecordingResponder;
+using testing::PluginShell;
+using tavik::testing::RecordingResponder;
 
 template <class Done>
 bool spin_until(Done done, std::chrono::seconds limit = std::chrono::seconds(20)) {
@@ -55,17 +55,12 @@ class DialogPluginTest : public ::testing::Test {
   }
 
   std::shared_ptr<RecordingResponder> send(std::string_view command, Json args) {
-    auto responder = std::make_shared<RecordingResponder>();
-    platform::CommandRequest request;
-    request.name = "plugin:dialog|" + std::string(command);
-    request.args = std::move(args);
-    request.window_label = "main";
-    request.responder = responder;
-    plugin_->handle(command, request, shell_);
-    return responder;
+    auto sent = tavik::testing::make_request("plugin:dialog|" + std::string(command), std::move(args));
+    plugin_->handle(command, sent.request, shell_.handle());
+    return sent.responder;
   }
 
-  std::shared_ptr<FakeShell> shell_ = std::make_shared<FakeShell>();
+  PluginShell shell_;
   std::unique_ptr<platform::Plugin> plugin_ = platform::make_dialog_plugin();
 };
 
@@ -80,7 +75,7 @@ TEST_F(DialogPluginTest, AskShowsTheLogoutQuestionAndAnswersTheChosenButton) {
                                   {"kind", "warning"}, {"okLabel", "Logout"}});
     GtkDialog* dialog = open_message_dialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_FALSE(responder->outcome) << "answered before the user chose";
+    EXPECT_FALSE(responder->answer()) << "answered before the user chose";
 
     gchar* text = nullptr;
     GtkMessageType type = GTK_MESSAGE_OTHER;
@@ -94,10 +89,11 @@ TEST_F(DialogPluginTest, AskShowsTheLogoutQuestionAndAnswersTheChosenButton) {
     EXPECT_EQ(button_label(dialog, GTK_RESPONSE_REJECT), "No");
 
     gtk_dialog_response(dialog, c.response);
-    ASSERT_TRUE(spin_until([&] { return responder->outcome.has_value(); }));
-    ASSERT_TRUE(*responder->outcome) << responder->outcome->error();
-    EXPECT_EQ(**responder->outcome, c.answer);
-    EXPECT_EQ(responder->answers, 1);
+    ASSERT_TRUE(spin_until([&] { return responder->answer().has_value(); }));
+    const auto answer = *responder->answer();
+    ASSERT_TRUE(answer.ok) << answer.error;
+    EXPECT_EQ(answer.value, c.answer);
+    EXPECT_EQ(responder->answer_count(), 1);
   }
 }
 
@@ -109,8 +105,8 @@ TEST_F(DialogPluginTest, ConfirmAndMessageUseTheirOwnButtonsAndAnswers) {
   EXPECT_EQ(button_label(dialog, GTK_RESPONSE_REJECT), "Cancel");
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Tavik");
   gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
-  ASSERT_TRUE(spin_until([&] { return confirm->outcome.has_value(); }));
-  EXPECT_EQ(**confirm->outcome, Json(true));
+  ASSERT_TRUE(spin_until([&] { return confirm->answer().has_value(); }));
+  EXPECT_EQ(*confirm->answer()->result(), Json(true));
 
   auto message = send("message", {{"message", "Saved"}, {"kind", "error"}});
   dialog = open_message_dialog();
@@ -118,17 +114,17 @@ TEST_F(DialogPluginTest, ConfirmAndMessageUseTheirOwnButtonsAndAnswers) {
   EXPECT_EQ(button_label(dialog, GTK_RESPONSE_REJECT), "<none>");
   // Destroyed without an answer (its parent went away): the request is still answered.
   gtk_widget_destroy(GTK_WIDGET(dialog));
-  ASSERT_TRUE(spin_until([&] { return message->outcome.has_value(); }));
-  EXPECT_EQ(**message->outcome, Json(nullptr));
-  EXPECT_EQ(message->answers, 1);
+  ASSERT_TRUE(spin_until([&] { return message->answer().has_value(); }));
+  EXPECT_EQ(*message->answer()->result(), Json(nullptr));
+  EXPECT_EQ(message->answer_count(), 1);
 }
 
 TEST_F(DialogPluginTest, FileDialogsAreRefused) {
   for (const char* command : {"open", "save"}) {
-    auto responder = send(command, Json::object());
-    ASSERT_TRUE(responder->outcome);
-    ASSERT_FALSE(*responder->outcome);
-    EXPECT_EQ(responder->outcome->error(), "File dialogs are not available in this application");
+    const auto answer = send(command, Json::object())->answer();
+    ASSERT_TRUE(answer);
+    ASSERT_FALSE(answer->ok);
+    EXPECT_EQ(answer->error, "File dialogs are not available in this application");
   }
 }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/linux/plugins/opener_plugin.h"
+#include "support/temp_directory.h"
 #include "util/json.h"
 
 extern char** environ;
@@ -115,8 +116,8 @@ TEST(LinkTakeover, TakesOverOnlyNewTabLinksToOtherSites) {
       {"not on a link", click({{"onAnchor", false}}), nullptr},
   };
 
-  char pattern[] = "/tmp/tavik-links-XXXXXX";
-  const std::filesystem::path dir = ::mkdtemp(pattern);
+  const tavik::testing::TempDirectory scratch("tavik-links");
+  const std::filesystem::path& dir = scratch.path();
   std::ofstream(dir / "harness.js") << kHarness;
   std::ofstream(dir / "script.js") << link_takeover_script();
   Json cases = Json::array();
@@ -124,7 +125,6 @@ TEST(LinkTakeover, TakesOverOnlyNewTabLinksToOtherSites) {
   std::ofstream(dir / "cases.json") << cases.dump();
 
   const std::string output = run_node(node, dir);
-  std::filesystem::remove_all(dir);
   const Json report = Json::parse(output, nullptr, false);
   ASSERT_TRUE(report.is_object()) << "node printed: " << output;
 

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_shell.h"
+#include "plugin_shell.h"
 #include "platform/linux/plugins/url_scope.h"
 #include "support/case_name.h"
 
 namespace tavik::plugins {
 namespace {
 
-using testing::FakeShell;
+using testing::PluginShell;
 using tavik::testing::identifier_text;
 
 struct ScopeCase {
@@ -21,7 +21,7 @@ void PrintTo(const ScopeCase& c, std::ostream* os) { *os << c.url; }
 
 class OpenerScopeTest : public ::testing::TestWithParam<ScopeCase> {
  protected:
-  std::shared_ptr<FakeShell> shell_ = std::make_shared<FakeShell>();
+  PluginShell shell_;
   std::vector<std::string> launched_;
   std::unique_ptr<platform::Plugin> plugin_ = make_opener_plugin_instance(
       [this](const std::string& url, const std::optional<std::string>&) -> Result<void> {
@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::to_string(info.index) + "_" + identifier_text(info.param.url); });
 
 TEST(OpenerPlugin, RefusesEverythingWithoutAPermissionTable) {
-  auto shell = std::make_shared<FakeShell>();
-  shell->mutable_context().permissions = nullptr;
+  PluginShell shell;
+  shell.fake.context.permissions = nullptr;
   bool launched = false;
   auto plugin = make_opener_plugin_instance([&](const std::string&, const std::optional<std::string>&) -> Result<void> {
     launched = true;
@@ -70,7 +70,7 @@ TEST(OpenerPlugin, RefusesEverythingWithoutAPermissionTable) {
 }
 
 TEST(OpenerPlugin, PassesTheChosenApplicationAndReportsLaunchFailures) {
-  auto shell = std::make_shared<FakeShell>();
+  PluginShell shell;
   std::optional<std::string> chosen;
   auto plugin = make_opener_plugin_instance([&](const std::string& url, const std::optional<std::string>& with) -> Result<void> {
     chosen = with;
@@ -83,7 +83,7 @@ TEST(OpenerPlugin, PassesTheChosenApplicationAndReportsLaunchFailures) {
 }
 
 TEST(OpenerPlugin, AnswersArgumentErrorsAndUnusedCommands) {
-  auto shell = std::make_shared<FakeShell>();
+  PluginShell shell;
   auto plugin = make_opener_plugin_instance([](const std::string&, const std::optional<std::string>&) -> Result<void> {
     ADD_FAILURE() << "nothing should be launched";
     return {};

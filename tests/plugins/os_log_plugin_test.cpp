@@ -3,7 +3,7 @@
 #include <map>
 #include <sstream>
 
-#include "fake_shell.h"
+#include "plugin_shell.h"
 #include "platform/linux/plugins/log_plugin.h"
 #include "platform/linux/plugins/logger.h"
 #include "platform/linux/plugins/os_info.h"
@@ -11,10 +11,10 @@
 namespace tavik::plugins {
 namespace {
 
-using testing::FakeShell;
+using testing::PluginShell;
 
 TEST(OsPlugin, AnswersEachGrantedCommandAndRefusesTheHostName) {
-  auto shell = std::make_shared<FakeShell>();
+  PluginShell shell;
   auto plugin = make_os_plugin_instance(OsFacts{"x86_64", "12", "en-GB"});
   const std::map<std::string, Json> expected = {
       {"platform", "linux"}, {"arch", "x86_64"}, {"family", "unix"}, {"os_type", "linux"},
@@ -102,22 +102,22 @@ TEST(Logger, KeepsLinesWholeAcrossThreads) {
 }
 
 TEST(LogPlugin, WritesThePageLineUnderAWebviewTarget) {
-  auto shell = std::make_shared<FakeShell>();
+  PluginShell shell;
   auto plugin = make_log_plugin_instance();
   ASSERT_TRUE(testing::call(*plugin, shell, "log",
                             Json{{"level", 5}, {"message", "boom"}, {"location", "App.tsx"}, {"keyValues", {{"code", "7"}}}}));
   ASSERT_TRUE(testing::call(*plugin, shell, "log", Json{{"level", 1}, {"message", "tick"}}));
-  ASSERT_EQ(shell->records().records.size(), 2u);
-  const auto& first = shell->records().records[0];
-  EXPECT_EQ(first.level, platform::LogLevel::Error);
-  EXPECT_EQ(first.target, "webview:App.tsx");
-  EXPECT_EQ(first.message, "boom code=7");
-  EXPECT_EQ(shell->records().records[1].level, platform::LogLevel::Trace);
-  EXPECT_EQ(shell->records().records[1].target, "webview");
+  const auto lines = shell.fake.logger.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].level, platform::LogLevel::Error);
+  EXPECT_EQ(lines[0].target, "webview:App.tsx");
+  EXPECT_EQ(lines[0].message, "boom code=7");
+  EXPECT_EQ(lines[1].level, platform::LogLevel::Trace);
+  EXPECT_EQ(lines[1].target, "webview");
 }
 
 TEST(LogPlugin, RejectsBadRecordsWithoutLogging) {
-  auto shell = std::make_shared<FakeShell>();
+  PluginShell shell;
   auto plugin = make_log_plugin_instance();
   const std::pair<Json, std::string> cases[] = {
       {Json{{"message", "m"}}, "invalid args `level` for command `log`: command log missing required key level"},
@@ -134,7 +134,7 @@ TEST(LogPlugin, RejectsBadRecordsWithoutLogging) {
     ASSERT_FALSE(answer) << args.dump();
     EXPECT_EQ(answer.error(), error);
   }
-  EXPECT_TRUE(shell->records().records.empty());
+  EXPECT_TRUE(shell.fake.logger.lines().empty());
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_shell.h"
+#include "plugin_shell.h"
 #include "platform/store/sealed_envelope.h"
 
 namespace tavik::plugins {
 namespace {
 
-using testing::FakeShell;
+using testing::PluginShell;
 
 class StorePluginTest : public ::testing::Test {
  protected:
@@ -21,7 +21,7 @@ class StorePluginTest : public ::testing::Test {
     return answer ? *answer : Json();
   }
 
-  std::shared_ptr<FakeShell> shell_ = std::make_shared<FakeShell>();
+  PluginShell shell_;
   std::unique_ptr<platform::Plugin> plugin_ = make_store_plugin_instance();
 };
 
@@ -48,9 +48,9 @@ TEST_F(StorePluginTest, SessionRoundTripThroughTheCommands) {
   EXPECT_EQ(ok("delete", {{"rid", rid}, {"key", "nothing"}}), Json(false));
   EXPECT_EQ(ok("save", {{"rid", rid}}), Json(nullptr));
 
-  const auto file = shell_->dir() / ".session";
+  const auto file = shell_.dir() / ".session";
   ASSERT_TRUE(std::filesystem::exists(file));
-  auto shared = shell_->store(".session");
+  auto shared = shell_.handle()->store(".session");
   ASSERT_TRUE(shared);
   EXPECT_EQ((*shared)->get("userSession"), session);  // the native side sees the same store
 
@@ -72,7 +72,7 @@ TEST_F(StorePluginTest, DefaultsFillMissingKeysAndComeBackOnReset) {
 TEST_F(StorePluginTest, AutoSaveWritesEachChange) {
   const Json rid = ok("load", {{"path", "auto"}, {"options", {{"autoSave", 100}}}});
   ok("set", {{"rid", rid}, {"key", "a"}, {"value", 1}});
-  const auto bytes = std::filesystem::file_size(shell_->dir() / "auto");
+  const auto bytes = std::filesystem::file_size(shell_.dir() / "auto");
   EXPECT_GT(bytes, 0u);
 }
 
@@ -112,7 +112,7 @@ TEST_F(StorePluginTest, ArgumentErrors) {
     ASSERT_FALSE(answer) << c.command << " answered " << answer->dump();
     EXPECT_EQ(answer.error(), c.error) << c.command;
   }
-  EXPECT_FALSE(std::filesystem::exists(shell_->dir() / ".." / ".session"));
+  EXPECT_FALSE(std::filesystem::exists(shell_.dir() / ".." / ".session"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/linux/shell/window_state.h"
+#include "support/fake_shell.h"
 
 namespace tavik::shell {
 namespace {
@@ -13,20 +14,6 @@ namespace {
 struct Answer {
   std::optional<Json> value;
   std::optional<std::string> error;
-};
-
-class RecordingResponder final : public platform::Responder {
- public:
-  explicit RecordingResponder(Answer* answer) : answer_(answer) {}
-  void resolve(Json value) override {
-    if (!answer_->value && !answer_->error) answer_->value = std::move(value);
-  }
-  void reject(std::string error) override {
-    if (!answer_->value && !answer_->error) answer_->error = std::move(error);
-  }
-
- private:
-  Answer* answer_;
 };
 
 class RecordingWindow final : public platform::Window, public WindowStateSource {
@@ -120,14 +107,16 @@ class BuiltinPluginsTest : public ::testing::Test {
 
   Answer call(std::string_view plugin, std::string_view command, Json args = Json::object(),
               std::string caller = "auth") {
+    auto sent = tavik::testing::make_request("plugin:" + std::string(plugin) + "|" + std::string(command), std::move(args),
+                                      std::move(caller));
+    plugins.handle(plugin, command, sent.request, shell);
     Answer answer;
-    platform::CommandRequest request;
-    request.name = "plugin:" + std::string(plugin) + "|" + std::string(command);
-    request.args = std::move(args);
-    request.window_label = caller;
-    request.webview_label = caller;
-    request.responder = std::make_shared<RecordingResponder>(&answer);
-    plugins.handle(plugin, command, request, shell);
+    if (const auto recorded = sent.responder->answer()) {
+      if (recorded->ok)
+        answer.value = recorded->value;
+      else
+        answer.error = recorded->error;
+    }
     return answer;
   }
 

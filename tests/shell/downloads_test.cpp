@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include <unistd.h>
+#include "support/temp_directory.h"
 
 namespace tavik::shell {
 namespace {
@@ -69,9 +69,8 @@ TEST(PageDownloads, FolderFromTheEnvironmentTheDesktopOrHome) {
 }
 
 TEST(PageDownloads, NeverReusesAnExistingFile) {
-  const fs::path dir = fs::temp_directory_path() / ("tavik-downloads-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  const auto folder = dir / "new" / "folder";  // created on demand
+  const tavik::testing::TempDirectory dir("tavik-downloads");
+  const auto folder = dir.path() / "new" / "folder";  // created on demand
 
   const auto first = reserve_download_path(folder, "code.txt");
   ASSERT_TRUE(first.ok()) << first.error();
@@ -91,7 +90,6 @@ TEST(PageDownloads, NeverReusesAnExistingFile) {
   const auto escape = reserve_download_path(folder, "../escape.txt");
   ASSERT_TRUE(escape.ok());
   EXPECT_EQ(escape.value().parent_path(), folder);
-  fs::remove_all(dir);
 }
 
 }  // namespace

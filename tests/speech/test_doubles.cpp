@@ -1,8 +1,6 @@
 #include "test_doubles.h"
 
-#include <cstdlib>
 #include <deque>
-#include <stdexcept>
 
 namespace tavik::testing {
 
@@ -24,23 +22,6 @@ std::vector<std::string> RecordingConsole::out_lines() const {
 std::vector<std::string> RecordingConsole::err_lines() const {
   std::lock_guard lock(mutex_);
   return err_;
-}
-
-Result<void> RecordingChannel::send(const Json& message) {
-  std::lock_guard lock(mutex_);
-  if (closed_) return make_error(std::string(kPageGone));
-  messages_.push_back(message.dump());
-  return {};
-}
-
-void RecordingChannel::close() {
-  std::lock_guard lock(mutex_);
-  closed_ = true;
-}
-
-std::vector<std::string> RecordingChannel::messages() const {
-  std::lock_guard lock(mutex_);
-  return messages_;
 }
 
 platform::Bytes mono16k_wav_header() {
@@ -155,17 +136,6 @@ audio::speech::EnvLookup fixed_environment(std::map<std::string, std::string> va
     if (found == values.end()) return std::nullopt;
     return found->second;
   };
-}
-
-TempDirectory::TempDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tavik-speech-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDirectory::~TempDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 std::string hyphenated(const std::string& compact) {

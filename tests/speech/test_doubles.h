@@ -1,10 +1,9 @@
 #pragma once
-// Fakes for the transcription tests: a console that records lines, a page channel that
-// records messages (and can be closed), a sound source that yields a WAV header and
-// silence, and a task that runs until its token is cancelled.
+// Fakes for the transcription tests: a console that records lines and a sound source that
+// yields a WAV header and silence. The page channel and temporary directories are the
+// shared ones of support/.
 
 #include <atomic>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +15,8 @@
 #include "audio/speech/console.h"
 #include "audio/speech/speech_settings.h"
 #include "platform/shell.h"
+#include "support/recorders.h"
+#include "support/temp_directory.h"
 
 namespace tavik::testing {
 
@@ -34,20 +35,6 @@ class RecordingConsole final : public audio::Console {
   std::vector<std::string> out_;
   std::vector<std::string> err_;
 };
-
-class RecordingChannel final : public platform::EventChannel {
- public:
-  Result<void> send(const Json& message) override;
-  void close();  // later sends fail, as when the page is gone
-  std::vector<std::string> messages() const;  // compact JSON text, in order
-
- private:
-  mutable std::mutex mutex_;
-  bool closed_ = false;
-  std::vector<std::string> messages_;
-};
-
-inline constexpr std::string_view kPageGone = "the page is gone";
 
 // 44-byte streaming WAV header of 16 kHz mono 16-bit audio.
 platform::Bytes mono16k_wav_header();
@@ -78,19 +65,6 @@ class FakeAudioSource {
 
 // The environment a transcription sees, as a fixed map.
 audio::speech::EnvLookup fixed_environment(std::map<std::string, std::string> values);
-
-// A private directory, removed with everything in it.
-class TempDirectory {
- public:
-  TempDirectory();
-  ~TempDirectory();
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The hyphenated form of a 32-digit request id.
 std::string hyphenated(const std::string& compact);

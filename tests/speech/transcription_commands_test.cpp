@@ -161,7 +161,7 @@ TEST(TranscriptionStop, NothingOfAStoppedTranscriptionReachesThePageAfterTheAnsw
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    const auto messages = stopped_page->messages();
+    const auto messages = stopped_page->texts();
     EXPECT_EQ(messages.size(), at_answer);
     for (const std::string& message : messages) ASSERT_EQ(message.rfind(R"({"event":"intrim")", 0), 0u) << message;
     ASSERT_TRUE(handlers.stop_transcription());

@@ -44,7 +44,7 @@ class TranscriptionTaskTest : public ::testing::Test {
     const std::string key(testing::kTestSubscriptionKey);
     for (const auto& line : console->out_lines()) EXPECT_EQ(line.find(key), std::string::npos) << line;
     for (const auto& line : console->err_lines()) EXPECT_EQ(line.find(key), std::string::npos) << line;
-    for (const auto& message : channel->messages())
+    for (const auto& message : channel->texts())
       EXPECT_EQ(message.find(key), std::string::npos) << message;
     if (server) {
       EXPECT_TRUE(server->violations().empty()) << server->violations().front();
@@ -79,7 +79,7 @@ class TranscriptionTaskTest : public ::testing::Test {
     return ends();
   }
 
-  std::vector<std::string> messages() const { return channel->messages(); }
+  std::vector<std::string> messages() const { return channel->texts(); }
 
   testing::TempDirectory directory;
   testing::TestAuthority authority;

@@ -22,14 +22,15 @@
 #include "platform/store/store_name.h"
 #include "platform/store/store_registry.h"
 #include "silent_secret_service.h"
-#include "test_support.h"
+#include "support/files.h"
+#include "support/temp_directory.h"
 
 extern char** environ;
 
 namespace tavik::secret {
 namespace {
 
-using store::testing::TempDir;
+using tavik::testing::TempDirectory;
 
 std::vector<std::string> environment_with(const std::map<std::string, std::string>& overrides) {
   std::vector<std::string> env;
@@ -190,7 +191,7 @@ void require_test_environment() {
 TEST(SecretServiceKey, IsCreatedOnceInTheKeyringAndReused) {
   require_test_environment();
   if (::access("/usr/bin/gnome-keyring-daemon", X_OK) != 0) GTEST_SKIP() << "gnome-keyring is not installed";
-  TempDir temp;
+  TempDirectory temp{"tavik-store"};
   KeyringDaemon daemon(temp.path() / "keyring-data");
   ASSERT_TRUE(daemon.started());
   ASSERT_TRUE(wait_for_bus_name("org.freedesktop.secrets")) << "gnome-keyring did not come up";
@@ -213,7 +214,7 @@ TEST(SecretServiceKey, IsCreatedOnceInTheKeyringAndReused) {
 
 TEST(SecretServiceKey, FallsBackToAPrivateKeyFileWhenNoSecretServiceAnswers) {
   require_test_environment();
-  TempDir temp;
+  TempDirectory temp{"tavik-store"};
   const auto store_dir = temp.path() / "share" / "com.tavik.desktop";
   const std::map<std::string, std::string> no_bus = {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavik-bus"}};
 
@@ -221,13 +222,13 @@ TEST(SecretServiceKey, FallsBackToAPrivateKeyFileWhenNoSecretServiceAnswers) {
   ASSERT_EQ(first.status, 0) << first.err;
   const auto key_file = store_dir / std::string(store::kKeyFileName);
   ASSERT_TRUE(std::filesystem::exists(key_file));
-  EXPECT_EQ(store::testing::file_mode(key_file), 0600u);
-  EXPECT_EQ(store::testing::file_mode(store_dir), 0700u);
+  EXPECT_EQ(tavik::testing::file_mode(key_file), 0600u);
+  EXPECT_EQ(tavik::testing::file_mode(store_dir), 0700u);
   auto key = read_key_file(key_file);
   ASSERT_TRUE(key);
   EXPECT_EQ(first.out, fingerprint(*key));
   EXPECT_NE(first.err.find("Secret Service not reachable"), std::string::npos) << first.err;
-  EXPECT_EQ(first.err.find(store::testing::read_bytes(key_file).substr(0, 20)), std::string::npos);
+  EXPECT_EQ(first.err.find(tavik::testing::read_file(key_file).substr(0, 20)), std::string::npos);
 
   auto second = run({TAVIK_KEY_PROBE, store_dir.string()}, no_bus);
   ASSERT_EQ(second.status, 0) << second.err;
@@ -245,7 +246,7 @@ TEST(SecretServiceKey, FallsBackToTheKeyFileWhenTheKeyringNeverAnswers) {
   };
   for (const Case& row : {Case{"first run", false}, Case{"returning user", true}}) {
     SCOPED_TRACE(row.what);
-    TempDir temp;
+    TempDirectory temp{"tavik-store"};
     testing::PrivateBus bus(temp.path());
     ASSERT_FALSE(bus.address().empty()) << "the private bus did not start";
     testing::SilentSecretService keyring(bus.address());
@@ -257,7 +258,7 @@ TEST(SecretServiceKey, FallsBackToTheKeyFileWhenTheKeyringNeverAnswers) {
     if (row.returning_user) {
       earlier = generate_key().value();
       std::filesystem::create_directories(store_dir);
-      store::testing::write_bytes(key_file, key_to_text(*earlier));
+      tavik::testing::write_file(key_file, key_to_text(*earlier));
     }
 
     auto probe = run({TAVIK_KEY_PROBE, store_dir.string(), "300"}, {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
@@ -267,7 +268,7 @@ TEST(SecretServiceKey, FallsBackToTheKeyFileWhenTheKeyringNeverAnswers) {
         << probe.err;
     const auto key = read_key_file(key_file);
     ASSERT_TRUE(key);
-    EXPECT_EQ(store::testing::file_mode(key_file), 0600u);
+    EXPECT_EQ(tavik::testing::file_mode(key_file), 0600u);
     EXPECT_EQ(probe.out, fingerprint(*key));
     if (earlier) {
       EXPECT_EQ(*key, *earlier);

@@ -7,14 +7,16 @@
 
 #include "platform/store/sealed_envelope.h"
 #include "support/case_name.h"
-#include "test_support.h"
+#include "support/files.h"
+#include "support/fixed_key_protector.h"
+#include "support/temp_directory.h"
 
 namespace tavik::store {
 namespace {
 
-using testing::FixedKeyProtector;
+using tavik::testing::FixedKeyProtector;
 using tavik::testing::identifier_text;
-using testing::TempDir;
+using tavik::testing::TempDirectory;
 
 const Json kSession = Json::parse(R"({
   "accessToken": "access-token-text", "expireAt": 1781000000, "idToken": "secret-token-text",
@@ -23,7 +25,7 @@ const Json kSession = Json::parse(R"({
 class StoreRegistryTest : public ::testing::Test {
  protected:
   std::shared_ptr<FixedKeyProtector> protector_ = std::make_shared<FixedKeyProtector>();
-  TempDir temp_;
+  TempDirectory temp_{"tavik-store"};
   std::filesystem::path dir_ = temp_.path() / "share" / "com.tavik.desktop";
   StoreRegistry registry_{dir_, protector_};
 
@@ -45,7 +47,7 @@ class StoreRegistryTest : public ::testing::Test {
 
   // The file's content, unsealed with the test key; discarded when it does not open.
   Json unseal_file(const std::string& name) {
-    const std::string bytes = testing::read_bytes(file(name));
+    const std::string bytes = tavik::testing::read_file(file(name));
     auto plain = unseal(std::string(32, 'k'), bytes, name);
     if (!plain) return Json(Json::value_t::discarded);
     return Json::parse(*plain, nullptr, false);
@@ -57,8 +59,8 @@ TEST_F(StoreRegistryTest, MissingFileOpensEmptyInAPrivateDirectory) {
   ASSERT_TRUE(store);
   EXPECT_EQ(store->length(), 0u);
   EXPECT_FALSE(store->get("userSession"));
-  EXPECT_EQ(testing::file_mode(dir_), 0700u);
-  EXPECT_EQ(testing::file_mode(dir_.parent_path()), 0700u);
+  EXPECT_EQ(tavik::testing::file_mode(dir_), 0700u);
+  EXPECT_EQ(tavik::testing::file_mode(dir_.parent_path()), 0700u);
   EXPECT_FALSE(std::filesystem::exists(file(".session")));  // nothing written until a save
 }
 
@@ -77,26 +79,26 @@ TEST_F(StoreRegistryTest, SaveSealsTheFileAndHidesTokens) {
   store->set("userSession", kSession);
   ASSERT_TRUE(store->save());
 
-  const std::string bytes = testing::read_bytes(file(".session"));
+  const std::string bytes = tavik::testing::read_file(file(".session"));
   EXPECT_TRUE(is_sealed(bytes));
   for (const char* secret : {"secret-token-text", "refresh-token-text", "access-token-text", "userSession"})
     EXPECT_EQ(bytes.find(secret), std::string::npos) << secret;
-  EXPECT_EQ(testing::file_mode(file(".session")), 0600u);
+  EXPECT_EQ(tavik::testing::file_mode(file(".session")), 0600u);
   EXPECT_EQ(read_back(".session"), Json({{"userSession", kSession}}));
 }
 
 TEST_F(StoreRegistryTest, ClearLegacyFileLoadsAndIsSealedAtTheNextSave) {
   std::filesystem::create_directories(dir_);
-  testing::write_bytes(file(".session"), Json({{"userSession", kSession}}).dump(2));
+  tavik::testing::write_file(file(".session"), Json({{"userSession", kSession}}).dump(2));
 
   auto store = open(".session");
   EXPECT_EQ(store->get("userSession"), kSession);
   // Loading alone leaves the file as it was.
-  EXPECT_FALSE(is_sealed(testing::read_bytes(file(".session"))));
+  EXPECT_FALSE(is_sealed(tavik::testing::read_file(file(".session"))));
 
   store->set("extra", true);
   ASSERT_TRUE(store->save());
-  const std::string bytes = testing::read_bytes(file(".session"));
+  const std::string bytes = tavik::testing::read_file(file(".session"));
   EXPECT_TRUE(is_sealed(bytes));
   EXPECT_EQ(bytes.find("secret-token-text"), std::string::npos);
   EXPECT_EQ(read_back(".session"), Json({{"userSession", kSession}, {"extra", true}}));
@@ -108,15 +110,15 @@ TEST_F(StoreRegistryTest, TamperedFileReadsEmptyAndStaysUntilTheNextSave) {
     store->set("userSession", kSession);
     ASSERT_TRUE(store->save());
   }
-  const std::string good = testing::read_bytes(file(".session"));
+  const std::string good = tavik::testing::read_file(file(".session"));
   // One flipped byte in each part of the envelope: magic, version, nonce, tag, ciphertext.
   for (std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{10}, std::size_t{25}, good.size() - 1}) {
     std::string bad = good;
     bad[at] = static_cast<char>(bad[at] ^ 0x01);
-    testing::write_bytes(file(".session"), bad);
+    tavik::testing::write_file(file(".session"), bad);
 
     EXPECT_EQ(read_back(".session"), Json::object()) << "byte " << at;
-    EXPECT_EQ(testing::read_bytes(file(".session")), bad) << "byte " << at;
+    EXPECT_EQ(tavik::testing::read_file(file(".session")), bad) << "byte " << at;
   }
 
   StoreRegistry fresh(dir_, protector_);
@@ -132,7 +134,7 @@ TEST_F(StoreRegistryTest, UnparsableClearFileReadsEmpty) {
   const std::string nested = R"({"userSession":)" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
   for (const std::string& text : {std::string("not json"), std::string("[1,2]"), std::string("\"text\""),
                                   std::string("{\"a\":"), nested}) {
-    testing::write_bytes(file("junk"), text);
+    tavik::testing::write_file(file("junk"), text);
     EXPECT_EQ(read_back("junk"), Json::object()) << text.substr(0, 40);
   }
 }
@@ -151,14 +153,14 @@ TEST_F(StoreRegistryTest, SaveWithoutAKeyFailsAndNeverWritesInTheClear) {
   auto store = open(".session");
   store->set("userSession", kSession);
   ASSERT_TRUE(store->save());
-  const std::string before = testing::read_bytes(file(".session"));
+  const std::string before = tavik::testing::read_file(file(".session"));
 
   protector_->fail(true);
   store->set("userSession", "changed");
   auto saved = store->save();
   ASSERT_FALSE(saved);
   EXPECT_NE(saved.error().find("Failed to save store .session"), std::string::npos) << saved.error();
-  EXPECT_EQ(testing::read_bytes(file(".session")), before);
+  EXPECT_EQ(tavik::testing::read_file(file(".session")), before);
   for (const auto& entry : std::filesystem::directory_iterator(dir_))
     EXPECT_EQ(entry.path().filename(), ".session") << "left behind: " << entry.path();
 }

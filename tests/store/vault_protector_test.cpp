@@ -3,12 +3,13 @@
 #include "platform/linux/secret/fallback_protector.h"
 #include "platform/linux/secret/key_file.h"
 #include "platform/store/store_name.h"
-#include "test_support.h"
+#include "support/files.h"
+#include "support/temp_directory.h"
 
 namespace tavik::secret {
 namespace {
 
-using store::testing::TempDir;
+using tavik::testing::TempDirectory;
 
 // The vault's state, shared by every vault object made over it (like one Secret Service).
 struct VaultState {
@@ -45,7 +46,7 @@ class VaultProtectorTest : public ::testing::Test {
   }
   std::filesystem::path key_file() const { return temp_.path() / std::string(store::kKeyFileName); }
 
-  TempDir temp_;
+  TempDirectory temp_{"tavik-store"};
   std::shared_ptr<VaultState> state_ = std::make_shared<VaultState>();
   std::vector<std::string> notices_;
 };
@@ -75,7 +76,7 @@ TEST_F(VaultProtectorTest, FallsBackToAPrivateKeyFileAndSaysSoOnce) {
   auto key = protector->key();
   ASSERT_TRUE(key) << key.error();
   ASSERT_TRUE(protector->key());
-  EXPECT_EQ(store::testing::file_mode(key_file()), 0600u);
+  EXPECT_EQ(tavik::testing::file_mode(key_file()), 0600u);
   ASSERT_EQ(notices_.size(), 1u);
   EXPECT_NE(notices_[0].find("Secret Service not reachable"), std::string::npos);
   EXPECT_EQ(notices_[0].find(key_to_text(*key)), std::string::npos);
@@ -106,11 +107,11 @@ TEST_F(VaultProtectorTest, DamagedEntriesAreReplacedWithAWorkingKey) {
   EXPECT_EQ(key_from_text(*state_->stored), *key);
 
   state_->reachable = false;
-  store::testing::write_bytes(key_file(), "garbage\n");
+  tavik::testing::write_file(key_file(), "garbage\n");
   auto file_key = make()->key();
   ASSERT_TRUE(file_key);
   EXPECT_EQ(read_key_file(key_file()), *file_key);
-  EXPECT_EQ(store::testing::file_mode(key_file()), 0600u);
+  EXPECT_EQ(tavik::testing::file_mode(key_file()), 0600u);
 }
 
 }  // namespace

@@ -1,10 +1,6 @@
 #include "support/fake_shell.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace tavik::testing {
@@ -25,6 +21,10 @@ TaskPool::~TaskPool() {
 }
 
 void TaskPool::post(std::function<void()> task) {
+  if (threads_.empty()) {
+    task();
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
@@ -203,53 +203,6 @@ std::size_t FakeKeyValueStore::length() const {
   return entries_.size();
 }
 
-// ---- recorders ----
-
-void RecordingLogger::log(platform::LogLevel level, std::string_view target, std::string_view message) {
-  std::lock_guard lock(mutex_);
-  lines_.push_back({level, std::string(target), std::string(message)});
-}
-
-std::vector<RecordingLogger::Line> RecordingLogger::lines() const {
-  std::lock_guard lock(mutex_);
-  return lines_;
-}
-
-Result<void> RecordingChannel::send(const Json& message) {
-  std::lock_guard lock(mutex_);
-  messages_.push_back(message);
-  return {};
-}
-
-std::vector<Json> RecordingChannel::messages() const {
-  std::lock_guard lock(mutex_);
-  return messages_;
-}
-
-void RecordingResponder::store(Answer answer) {
-  {
-    std::lock_guard lock(mutex_);
-    ++count_;
-    if (answer_) return;
-    answer_ = std::move(answer);
-  }
-  answered_.notify_all();
-}
-
-void RecordingResponder::resolve(Json value) { store({true, std::move(value), {}}); }
-void RecordingResponder::reject(std::string error) { store({false, nullptr, std::move(error)}); }
-
-std::optional<RecordingResponder::Answer> RecordingResponder::wait(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  answered_.wait_for(lock, timeout, [this] { return answer_.has_value(); });
-  return answer_;
-}
-
-int RecordingResponder::answer_count() const {
-  std::lock_guard lock(mutex_);
-  return count_;
-}
-
 // ---- requests and context ----
 
 context::ApplicationContext make_test_context() {
@@ -335,6 +288,7 @@ class FakeShellHandle : public platform::ShellHandle {
   }
   Result<std::shared_ptr<platform::KeyValueStore>> store(std::string_view name) override {
     if (shell_->fail_store) return make_error(*shell_->fail_store);
+    if (shell_->open_store) return shell_->open_store(name);
     if (name != ".session") return make_error("unexpected store " + std::string(name));
     return std::shared_ptr<platform::KeyValueStore>(shell_->session_store);
   }
@@ -355,17 +309,9 @@ class FakeShellHandle : public platform::ShellHandle {
 Result<std::shared_ptr<platform::Window>> FakeWindowBuilder::build() { return shell_->build_window(entry_); }
 
 FakeShell::FakeShell(std::size_t pool_threads)
-    : pool_(pool_threads), handle_(std::make_shared<FakeShellHandle>(this)) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tavik-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  data_dir_ = std::filesystem::path(pattern) / "com.tavik.desktop";
-}
+    : pool_(pool_threads), handle_(std::make_shared<FakeShellHandle>(this)) {}
 
-FakeShell::~FakeShell() {
-  pool_.wait_idle();
-  std::error_code ec;
-  std::filesystem::remove_all(data_dir_.parent_path(), ec);
-}
+FakeShell::~FakeShell() { pool_.wait_idle(); }
 
 std::shared_ptr<FakeWindow> FakeShell::add_window(const std::string& label) {
   auto window = std::make_shared<FakeWindow>(this, label);
@@ -432,19 +378,6 @@ FileSizeLimit::FileSizeLimit(std::size_t bytes) {
 FileSizeLimit::~FileSizeLimit() {
   ::setrlimit(RLIMIT_FSIZE, &previous_limit_);
   ::sigaction(SIGXFSZ, &previous_action_, nullptr);
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_file(const std::filesystem::path& path, std::string_view content) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
 }  // namespace tavik::testing

@@ -1,7 +1,7 @@
 #pragma once
 // Test doubles of the shell interfaces: a shell handle with a real task pool, windows and
-// builders whose every operation can be told to fail, an in-memory key-value store, a
-// push channel and a responder that record what they were given, and a logger.
+// builders whose every operation can be told to fail, and an in-memory key-value store.
+// The recorders it hands out are those of support/recorders.h.
 //
 //   tavik::testing::FakeShell shell;            // app data dir: a fresh temp directory
 //   shell.add_window("main");                   // an open window
@@ -29,10 +29,14 @@
 
 #include "context/application_context.h"
 #include "platform/shell.h"
+#include "support/files.h"
+#include "support/recorders.h"
+#include "support/temp_directory.h"
 
 namespace tavik::testing {
 
 // A fixed number of worker threads; tasks run in the order spawned as threads free up.
+// With no threads, each task runs at once on the thread that posts it.
 class TaskPool {
  public:
   explicit TaskPool(std::size_t threads);
@@ -129,55 +133,6 @@ class FakeKeyValueStore : public platform::KeyValueStore {
   Json entries_;
 };
 
-class RecordingLogger : public platform::Logger {
- public:
-  struct Line {
-    platform::LogLevel level;
-    std::string target;
-    std::string message;
-  };
-  void log(platform::LogLevel level, std::string_view target, std::string_view message) override;
-  std::vector<Line> lines() const;
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<Line> lines_;
-};
-
-class RecordingChannel : public platform::EventChannel {
- public:
-  Result<void> send(const Json& message) override;
-  std::vector<Json> messages() const;
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<Json> messages_;
-};
-
-// Records the answer (the first one counts) and lets a test wait for it.
-class RecordingResponder : public platform::Responder {
- public:
-  void resolve(Json value) override;
-  void reject(std::string error) override;
-
-  struct Answer {
-    bool ok = false;
-    Json value;         // when ok
-    std::string error;  // when not ok
-  };
-  // Waits up to `timeout` for the answer.
-  std::optional<Answer> wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  int answer_count() const;
-
- private:
-  void store(Answer answer);
-
-  mutable std::mutex mutex_;
-  std::condition_variable answered_;
-  std::optional<Answer> answer_;
-  int count_ = 0;
-};
-
 // A context with the program's two window entries.
 context::ApplicationContext make_test_context();
 
@@ -192,6 +147,7 @@ TestRequest make_bytes_request(std::string name, platform::Bytes bytes);
 
 class FakeShell {
  public:
+  // With no pool threads, spawned tasks run at once on the caller's thread.
   explicit FakeShell(std::size_t pool_threads = 4);
   ~FakeShell();
 
@@ -211,6 +167,8 @@ class FakeShell {
   std::atomic<bool> fail_build{false};
   std::optional<std::string> fail_store;  // store() answers this error
   std::shared_ptr<FakeKeyValueStore> session_store = std::make_shared<FakeKeyValueStore>();
+  // When set, store() opens stores through it in place of `session_store`.
+  std::function<Result<std::shared_ptr<platform::KeyValueStore>>(std::string_view name)> open_store;
   WindowFailures new_window_failures;      // given to windows the builder creates
   context::ApplicationContext context = make_test_context();
   // Called inside every build, before the window exists.
@@ -229,7 +187,8 @@ class FakeShell {
   void remove_window(const std::string& label);
   Result<std::shared_ptr<platform::Window>> build_window(const context::WindowConfiguration& entry);
 
-  std::filesystem::path data_dir_;
+  TempDirectory temp_{"tavik-test"};
+  std::filesystem::path data_dir_ = temp_.path() / "com.tavik.desktop";
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<FakeWindow>> windows_;
   std::vector<std::string> built_;
@@ -252,8 +211,5 @@ class FileSizeLimit {
   struct rlimit previous_limit_ {};
   struct sigaction previous_action_ {};
 };
-
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace tavik::testing

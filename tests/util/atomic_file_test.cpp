@@ -7,40 +7,21 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/files.h"
+#include "support/temp_directory.h"
 
 namespace tavik {
 namespace {
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  AtomicFileTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavik-atomic-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-  }
-  ~AtomicFileTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
   std::filesystem::path file(const char* name) const { return dir_ / name; }
-
-  static std::string contents_of(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
 
   static void put(const std::filesystem::path& path, const std::string& text, mode_t mode) {
     std::ofstream(path, std::ios::binary) << text;
     ::chmod(path.c_str(), mode);
-  }
-
-  static unsigned mode_of(const std::filesystem::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
   }
 
   // Only the named entries: no temporary file was left behind.
@@ -48,7 +29,8 @@ class AtomicFileTest : public ::testing::Test {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir_), {}));
   }
 
-  std::filesystem::path dir_;
+  const tavik::testing::TempDirectory temp_{"tavik-atomic"};
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(AtomicFileTest, ReadsWholeFileOrNothingWhenMissing) {
@@ -71,20 +53,20 @@ TEST_F(AtomicFileTest, ReadsWholeFileOrNothingWhenMissing) {
 
 TEST_F(AtomicFileTest, ReplaceWritesContentWithTheGivenOrKeptMode) {
   ASSERT_TRUE(replace_file_atomically(file("new"), "fresh", {.mode = 0600}).ok());
-  EXPECT_EQ(contents_of(file("new")), "fresh");
-  EXPECT_EQ(mode_of(file("new")), 0600u);
+  EXPECT_EQ(testing::read_file(file("new")), "fresh");
+  EXPECT_EQ(testing::file_mode(file("new")), 0600u);
 
   put(file("old"), "a much longer old content", 0640);
   ASSERT_TRUE(replace_file_atomically(file("old"), "short", {.mode = 0600}).ok());
-  EXPECT_EQ(contents_of(file("old")), "short");
-  EXPECT_EQ(mode_of(file("old")), 0600u);
+  EXPECT_EQ(testing::read_file(file("old")), "short");
+  EXPECT_EQ(testing::file_mode(file("old")), 0600u);
 
   put(file("kept"), "old", 0640);
   ASSERT_TRUE(replace_file_atomically(file("kept"), "new", {.mode = 0644, .keep_existing_mode = true}).ok());
-  EXPECT_EQ(contents_of(file("kept")), "new");
-  EXPECT_EQ(mode_of(file("kept")), 0640u);
+  EXPECT_EQ(testing::read_file(file("kept")), "new");
+  EXPECT_EQ(testing::file_mode(file("kept")), 0640u);
   ASSERT_TRUE(replace_file_atomically(file("absent"), "new", {.mode = 0644, .keep_existing_mode = true}).ok());
-  EXPECT_EQ(mode_of(file("absent")), 0644u);
+  EXPECT_EQ(testing::file_mode(file("absent")), 0644u);
 
   EXPECT_EQ(entries(), 4u);
   EXPECT_TRUE(sync_directory_of(file("new")).ok());
@@ -119,12 +101,12 @@ TEST_F(AtomicFileTest, CreateIfAbsentNeverReplaces) {
   auto created = create_file_if_absent(file("key"), "first", 0600);
   ASSERT_TRUE(created.ok());
   EXPECT_TRUE(*created);
-  EXPECT_EQ(mode_of(file("key")), 0600u);
+  EXPECT_EQ(testing::file_mode(file("key")), 0600u);
 
   auto second = create_file_if_absent(file("key"), "second", 0600);
   ASSERT_TRUE(second.ok());
   EXPECT_FALSE(*second);
-  EXPECT_EQ(contents_of(file("key")), "first");
+  EXPECT_EQ(testing::read_file(file("key")), "first");
   EXPECT_EQ(entries(), 1u);
 }
 

@@ -1,11 +1,20 @@
-// What the tests of the real program take from their environment: the program to run
-// (ctest passes TAVIK_BINARY) and whether they can run here at all.
+// What the end-to-end suites take from their environment: the programs they run (ctest
+// passes their paths: TAVIK_BINARY the program itself, others test hosts and fakes) and
+// whether they can run here at all.
 
-export const binary = process.env.TAVIK_BINARY;
+// The path the environment variable `variable` names.
+export function programPath(variable = 'TAVIK_BINARY') {
+  return process.env[variable];
+}
 
-// Why the tests of the real program cannot run here, or false when they can.
-export function programSkipReason() {
-  if (!process.env.TAVIK_TEST_ENV) return 'needs the private display and bus of scripts/with-test-env.sh';
-  if (!binary) return 'TAVIK_BINARY is not set';
+export const binary = programPath();
+
+// Why a suite that runs the programs named by `variables` (by default the program itself)
+// cannot run here, or false when it can.
+export function programSkipReason(...variables) {
+  if (!process.env.TAVIK_TEST_ENV) return 'needs the private display, bus and sound server of scripts/with-test-env.sh';
+  const names = variables.length > 0 ? variables : ['TAVIK_BINARY'];
+  const missing = names.filter((name) => !programPath(name));
+  if (missing.length > 0) return `${missing.join(' or ')} is not set`;
   return false;
 }

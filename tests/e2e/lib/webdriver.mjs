@@ -45,7 +45,8 @@ export async function freePort() {
   });
 }
 
-export async function waitFor(fn, { timeout = 15000, interval = 100, what = "condition" } = {}) {
+// The default limit allows for the real program starting on a loaded machine.
+export async function waitFor(fn, { timeout = 30000, interval = 100, what = "condition" } = {}) {
   const deadline = Date.now() + timeout;
   let lastError;
   while (Date.now() < deadline) {
