@@ -74,10 +74,13 @@ Result<AudioCapture> open_capture(platform::AudioHost& host, const SourceTexts& 
                                                config->channels, texts.source);
   if (!forwarder) return make_error(texts.unsupported_format);
 
+  // The channel has one sender: copies of the stream's callback share the forwarder.
+  auto forward = [shared = std::make_shared<SampleForwarder>(std::move(*forwarder))](
+                     std::span<const std::uint8_t> samples) { shared->forward_samples(samples); };
   auto fault = std::make_shared<CaptureFault>();
   auto stream = device->build_input_stream(
       platform::StreamConfig{config->channels, config->sample_rate}, config->sample_format,
-      std::move(*forwarder), [fault](const std::string& description) {
+      std::move(forward), [fault](const std::string& description) {
         report_stream_error(description);
         fault->report(description);
       });
