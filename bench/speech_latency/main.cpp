@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         audio::AudioCapture capture;
         capture.stream = std::make_unique<IdleStream>();
         capture.receiver = std::make_unique<SilentReceiver>();
-        return audio::CaptureOutcome(std::move(capture));
+        return tavik::Result<audio::AudioCapture>(std::move(capture));
       },
       std::make_shared<QuietConsole>(),
       [env](std::string_view name) -> std::optional<std::string> {

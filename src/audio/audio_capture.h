@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "audio/capture_fault.h"
@@ -59,15 +58,10 @@ struct AudioCapture {
   std::shared_ptr<CaptureFault> fault = std::make_shared<CaptureFault>();
 };
 
-// Why a capture set-up failed. A device whose name cannot be read is reported by the
-// transcription under a text of its own, so it is told apart from the other failures.
-struct CaptureSetupError {
-  bool device_name_unreadable = false;
-  std::string message;  // the step's text, with the library's description after ": "
-};
-
-using CaptureOutcome = std::variant<AudioCapture, CaptureSetupError>;
-// Opens a fresh capture of one source (system sound or microphone) for one turn.
-using CaptureOpener = std::function<CaptureOutcome()>;
+// Opens a fresh capture of one source (system sound or microphone) for one turn. A failure
+// reads as the step's text, with the library's description after ": "; a device whose name
+// cannot be read fails with ErrorCode::DeviceNameUnreadable, as the transcription reports
+// it under a text of its own.
+using CaptureOpener = std::function<Result<AudioCapture>()>;
 
 }  // namespace tavik::audio

@@ -48,19 +48,17 @@ class HostCaptureStream final : public CaptureStream {
   std::unique_ptr<platform::InputStream> stream_;
 };
 
-CaptureSetupError failure(std::string message) { return CaptureSetupError{false, std::move(message)}; }
-
-CaptureOutcome open_capture(platform::AudioHost& host, const SourceTexts& texts, std::ostream& out) {
+Result<AudioCapture> open_capture(platform::AudioHost& host, const SourceTexts& texts, std::ostream& out) {
   std::shared_ptr<platform::AudioDevice> device = texts.source == CaptureSource::SystemAudio
                                                       ? host.default_output_device()
                                                       : host.default_input_device();
-  if (!device) return failure(texts.no_device);
+  if (!device) return make_error(texts.no_device);
 
   auto config = device->default_config();
-  if (!config) return failure(std::string(texts.config_failed) + ": " + config.error());
+  if (!config) return make_error(std::string(texts.config_failed) + ": " + config.error());
 
   auto name = device->name();
-  if (!name) return CaptureSetupError{true, name.error()};
+  if (!name) return make_error(ErrorCode::DeviceNameUnreadable, name.error());
 
   out << texts.using_device << *name << '\n';
   out << texts.default_config << describe_config(*config) << '\n';
@@ -69,21 +67,24 @@ CaptureOutcome open_capture(platform::AudioHost& host, const SourceTexts& texts,
   SampleChannel channel = make_sample_channel(AUDIO_CHANNEL_CAPACITY);
 
   auto header = streaming_wav_header(wav_format_for(*config));
-  if (!header) return failure(texts.unsupported_format);
-  if (channel.sender.send(std::move(*header)) != SendStatus::Sent) return failure("Failed to send WAV header");
+  if (!header) return make_error(texts.unsupported_format);
+  if (channel.sender.send(std::move(*header)) != SendStatus::Sent) return make_error("Failed to send WAV header");
 
   auto forwarder = SampleForwarder::for_format(std::move(channel.sender), config->sample_format,
                                                config->channels, texts.source);
-  if (!forwarder) return failure(texts.unsupported_format);
+  if (!forwarder) return make_error(texts.unsupported_format);
 
+  // The channel has one sender: copies of the stream's callback share the forwarder.
+  auto forward = [shared = std::make_shared<SampleForwarder>(std::move(*forwarder))](
+                     std::span<const std::uint8_t> samples) { shared->forward_samples(samples); };
   auto fault = std::make_shared<CaptureFault>();
   auto stream = device->build_input_stream(
       platform::StreamConfig{config->channels, config->sample_rate}, config->sample_format,
-      std::move(*forwarder), [fault](const std::string& description) {
+      std::move(forward), [fault](const std::string& description) {
         report_stream_error(description);
         fault->report(description);
       });
-  if (!stream) return failure(std::string(texts.build_failed) + ": " + stream.error());
+  if (!stream) return make_error(std::string(texts.build_failed) + ": " + stream.error());
 
   return AudioCapture{std::make_unique<HostCaptureStream>(std::move(*stream)), std::move(channel.receiver),
                       std::move(fault)};
@@ -91,11 +92,11 @@ CaptureOutcome open_capture(platform::AudioHost& host, const SourceTexts& texts,
 
 }  // namespace
 
-CaptureOutcome capture_system_audio(platform::AudioHost& host, std::ostream& out) {
+Result<AudioCapture> capture_system_audio(platform::AudioHost& host, std::ostream& out) {
   return open_capture(host, SYSTEM_AUDIO, out);
 }
 
-CaptureOutcome capture_microphone(platform::AudioHost& host, std::ostream& out) {
+Result<AudioCapture> capture_microphone(platform::AudioHost& host, std::ostream& out) {
   return open_capture(host, MICROPHONE, out);
 }
 
@@ -104,7 +105,7 @@ void report_stream_error(const std::string& description, std::ostream& err) {
 }
 
 CaptureOpener make_capture_opener(CaptureSource source, AudioHostFactory make_host) {
-  return [source, make_host = std::move(make_host)]() -> CaptureOutcome {
+  return [source, make_host = std::move(make_host)]() -> Result<AudioCapture> {
     auto host = make_host();
     return source == CaptureSource::SystemAudio ? capture_system_audio(*host) : capture_microphone(*host);
   };

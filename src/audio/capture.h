@@ -15,8 +15,8 @@
 
 namespace tavik::audio {
 
-CaptureOutcome capture_system_audio(platform::AudioHost& host, std::ostream& out = std::cout);
-CaptureOutcome capture_microphone(platform::AudioHost& host, std::ostream& out = std::cout);
+Result<AudioCapture> capture_system_audio(platform::AudioHost& host, std::ostream& out = std::cout);
+Result<AudioCapture> capture_microphone(platform::AudioHost& host, std::ostream& out = std::cout);
 
 // Prints a stream's error; the stream's error callback also reports it as the capture's
 // fault, which ends the transcription turn.

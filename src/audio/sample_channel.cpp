@@ -13,9 +13,8 @@
 namespace tavik::audio {
 namespace detail {
 
-// A bounded ring of sequence-numbered slots: producers reserve a run of positions with
-// one compare-and-swap and publish each slot by bumping its sequence; the single reader
-// takes slots in order. A slot at position p is free for writing when its sequence is p
+// A bounded ring of sequence-numbered slots between one producer and one reader: the
+// producer publishes each slot by bumping its sequence; the reader takes slots in order. A slot at position p is free for writing when its sequence is p
 // and readable when it is p + 1. Each slot owns `message_bytes` of one block allocated
 // up front; only a longer message is held in a vector of its own.
 class MessageRing {
@@ -35,41 +34,14 @@ class MessageRing {
 
   std::size_t capacity() const { return capacity_; }
 
-  bool has_room(std::size_t count) const {
-    if (count == 0) return true;
-    if (count > capacity_) return false;
-    const std::size_t pos = enqueue_pos_.load(std::memory_order_relaxed);
-    const std::size_t last = pos + count - 1;
-    return slots_[last & mask_].sequence.load(std::memory_order_acquire) == last;
-  }
-
-  SendStatus try_push(std::span<platform::Bytes> messages) {
+  SendStatus try_push(const platform::Bytes& message) {
     if (!receiver_alive_.load(std::memory_order_acquire)) return SendStatus::Closed;
-    const std::size_t count = messages.size();
-    if (count == 0) return SendStatus::Sent;
-    if (count > capacity_) return SendStatus::Full;
-
-    std::size_t pos = enqueue_pos_.load(std::memory_order_relaxed);
-    for (;;) {
-      // The reader frees slots in order, so the last slot of the run being free means
-      // the whole run is free.
-      const std::size_t last = pos + count - 1;
-      const std::size_t sequence = slots_[last & mask_].sequence.load(std::memory_order_acquire);
-      const auto diff = static_cast<std::intptr_t>(sequence) - static_cast<std::intptr_t>(last);
-      if (diff == 0) {
-        if (enqueue_pos_.compare_exchange_weak(pos, pos + count, std::memory_order_relaxed)) break;
-      } else if (diff < 0) {
-        return SendStatus::Full;
-      } else {
-        pos = enqueue_pos_.load(std::memory_order_relaxed);
-      }
-    }
-    std::size_t bytes = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      bytes += messages[i].size();
-      publish(pos + i, messages[i].data(), messages[i].size());
-    }
-    queued_more(pos + count, bytes);
+    const std::size_t pos = enqueue_pos_.load(std::memory_order_relaxed);
+    // The slot is free once the reader has taken what it held a lap ago.
+    if (slots_[pos & mask_].sequence.load(std::memory_order_acquire) != pos) return SendStatus::Full;
+    enqueue_pos_.store(pos + 1, std::memory_order_relaxed);
+    publish(pos, message.data(), message.size());
+    queued_more(pos + 1, message.size());
     return SendStatus::Sent;
   }
 
@@ -81,26 +53,16 @@ class MessageRing {
     const std::size_t per_message = std::max<std::size_t>(message_bytes_ / frame_bytes, 1);
     const std::size_t wanted = (total + per_message - 1) / per_message;
 
-    std::size_t pos = enqueue_pos_.load(std::memory_order_relaxed);
-    std::size_t messages = 0;
-    for (;;) {
-      // The room as the reader last reported it; the slots it has freed since only add
-      // to it. A stale position is caught by the slot check below.
-      const std::size_t read = dequeue_published_.load(std::memory_order_acquire);
-      const std::size_t used = pos - read;
-      messages = used > capacity_ ? 0 : std::min(wanted, capacity_ - used);
-      if (messages == 0) {
-        const std::size_t now = enqueue_pos_.load(std::memory_order_relaxed);
-        if (now == pos) return 0;
-        pos = now;
-        continue;
-      }
-      const std::size_t last = pos + messages - 1;
-      const std::size_t sequence = slots_[last & mask_].sequence.load(std::memory_order_acquire);
-      if (sequence == last && enqueue_pos_.compare_exchange_weak(pos, pos + messages, std::memory_order_relaxed))
-        break;
-      if (sequence != last) pos = enqueue_pos_.load(std::memory_order_relaxed);
-    }
+    const std::size_t pos = enqueue_pos_.load(std::memory_order_relaxed);
+    // The room as the reader last reported it; the slots it has freed since only add to
+    // it. The reader reports after freeing the slots, so these are free to write. A single
+    // message may already have taken a slot freed since (it checks the slot itself), so
+    // more than the reported room can be in use.
+    const std::size_t read = dequeue_published_.load(std::memory_order_acquire);
+    const std::size_t used = pos - read;
+    const std::size_t messages = used >= capacity_ ? 0 : std::min(wanted, capacity_ - used);
+    if (messages == 0) return 0;
+    enqueue_pos_.store(pos + messages, std::memory_order_relaxed);
     const std::size_t sent = std::min(total, messages * per_message);
     const std::uint8_t* next = frames.data();
     std::size_t left = sent;
@@ -141,11 +103,11 @@ class MessageRing {
     return taken;
   }
 
-  void add_sender() { senders_.fetch_add(1, std::memory_order_relaxed); }
-  void remove_sender() {
-    if (senders_.fetch_sub(1, std::memory_order_acq_rel) == 1) wake_reader();
+  void close_sender() {
+    sender_alive_.store(false, std::memory_order_release);
+    wake_reader();
   }
-  bool senders_gone() const { return senders_.load(std::memory_order_acquire) == 0; }
+  bool sender_gone() const { return !sender_alive_.load(std::memory_order_acquire); }
   void close_receiver() { receiver_alive_.store(false, std::memory_order_release); }
 
   int wake_descriptor() const { return wake_ ? wake_->descriptor() : -1; }
@@ -157,10 +119,10 @@ class MessageRing {
     wake_bytes_.store(static_cast<std::int64_t>(std::clamp<std::size_t>(min_bytes, 1, most)),
                       std::memory_order_relaxed);
     reader_waiting_.store(true, std::memory_order_seq_cst);
-    // Pairs with the fence of the senders: either they see the reader waiting, or the
-    // reader sees what they queued (or that they are gone).
+    // Pairs with the fence of the sender: either it sees the reader waiting, or the
+    // reader sees what it queued (or that it is gone).
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (enough_queued(enqueue_pos_.load(std::memory_order_relaxed)) || senders_gone()) {
+    if (enough_queued(enqueue_pos_.load(std::memory_order_relaxed)) || sender_gone()) {
       reader_waiting_.store(false, std::memory_order_relaxed);
       return false;
     }
@@ -226,25 +188,12 @@ class MessageRing {
   std::atomic<std::int64_t> queued_bytes_{0};
   std::atomic<std::int64_t> wake_bytes_{1};
   std::atomic<bool> reader_waiting_{false};
-  alignas(64) std::atomic<std::size_t> senders_{0};
+  alignas(64) std::atomic<bool> sender_alive_{true};
   std::atomic<bool> receiver_alive_{true};
 };
 
 }  // namespace detail
-SampleSender::SampleSender(std::shared_ptr<detail::MessageRing> ring) : ring_(std::move(ring)) {
-  if (ring_) ring_->add_sender();
-}
-
-SampleSender::SampleSender(const SampleSender& other) : SampleSender(other.ring_) {}
-
-SampleSender& SampleSender::operator=(const SampleSender& other) {
-  if (this != &other) {
-    release();
-    ring_ = other.ring_;
-    if (ring_) ring_->add_sender();
-  }
-  return *this;
-}
+SampleSender::SampleSender(std::shared_ptr<detail::MessageRing> ring) : ring_(std::move(ring)) {}
 
 SampleSender::SampleSender(SampleSender&& other) noexcept : ring_(std::move(other.ring_)) {}
 
@@ -259,18 +208,8 @@ SampleSender& SampleSender::operator=(SampleSender&& other) noexcept {
 SampleSender::~SampleSender() { release(); }
 
 void SampleSender::release() {
-  if (ring_) ring_->remove_sender();
+  if (ring_) ring_->close_sender();
   ring_.reset();
-}
-
-SendStatus SampleSender::try_send(platform::Bytes message) {
-  if (!ring_) return SendStatus::Closed;
-  return ring_->try_push(std::span<platform::Bytes>(&message, 1));
-}
-
-SendStatus SampleSender::try_send_all(std::span<platform::Bytes> messages) {
-  if (!ring_) return SendStatus::Closed;
-  return ring_->try_push(messages);
 }
 
 std::optional<std::size_t> SampleSender::try_send_frames(std::span<const std::uint8_t> frames,
@@ -279,12 +218,10 @@ std::optional<std::size_t> SampleSender::try_send_frames(std::span<const std::ui
   return ring_->try_push_frames(frames, frame_bytes);
 }
 
-bool SampleSender::has_room(std::size_t count) const { return ring_ && ring_->has_room(count); }
-
 SendStatus SampleSender::send(platform::Bytes message) {
   if (!ring_) return SendStatus::Closed;
   for (;;) {
-    const SendStatus status = ring_->try_push(std::span<platform::Bytes>(&message, 1));
+    const SendStatus status = ring_->try_push(message);
     if (status != SendStatus::Full) return status;
     std::this_thread::yield();
   }
@@ -296,8 +233,8 @@ SampleChannelReceiver::SampleChannelReceiver(std::shared_ptr<detail::MessageRing
 SampleChannelReceiver::~SampleChannelReceiver() { ring_->close_receiver(); }
 
 bool SampleChannelReceiver::drain(std::vector<platform::Bytes>& out) {
-  // Read the senders' state first: once they are gone everything they sent is visible.
-  const bool ended = ring_->senders_gone();
+  // Read the sender's state first: once it is gone everything it sent is visible.
+  const bool ended = ring_->sender_gone();
   const std::size_t taken =
       ring_->pop_all([&out](std::span<const std::uint8_t> bytes, platform::Bytes* long_message) {
     // A long message leaves with its own vector; the slot's room stays behind.
@@ -311,7 +248,7 @@ bool SampleChannelReceiver::drain(std::vector<platform::Bytes>& out) {
 }
 
 bool SampleChannelReceiver::drain_bytes(std::vector<std::uint8_t>& out) {
-  const bool ended = ring_->senders_gone();
+  const bool ended = ring_->sender_gone();
   const std::size_t taken =
       ring_->pop_all([&out](std::span<const std::uint8_t> bytes, const platform::Bytes*) {
     out.insert(out.end(), bytes.begin(), bytes.end());

@@ -32,29 +32,23 @@ class MessageRing;
 
 enum class SendStatus { Sent, Full, Closed };
 
-// A sending end. Copies are further senders of the same channel; the channel ends for
-// the receiver once every sender is gone and the queue is read empty.
+// The one sending end: the channel ends for the receiver once the sender is gone and the
+// queue is read empty.
 class SampleSender {
  public:
   explicit SampleSender(std::shared_ptr<detail::MessageRing> ring);
-  SampleSender(const SampleSender& other);
-  SampleSender& operator=(const SampleSender& other);
+  SampleSender(const SampleSender&) = delete;
+  SampleSender& operator=(const SampleSender&) = delete;
   SampleSender(SampleSender&& other) noexcept;
   SampleSender& operator=(SampleSender&& other) noexcept;
   ~SampleSender();
 
-  // Queues one message if there is room, without waiting.
-  SendStatus try_send(platform::Bytes message);
-  // Queues every message, in order, or none of them.
-  SendStatus try_send_all(std::span<platform::Bytes> messages);
   // Queues the leading whole frames of `frames` (each `frame_bytes` long, one sample of
   // every channel) that fit right now, packed into messages of at most the channel's
   // message size; a frame longer than that is a message of its own. The frames beyond
   // the room are dropped, so a frame is never split. Returns how many frames went in, or
   // nothing once the receiver is gone.
   std::optional<std::size_t> try_send_frames(std::span<const std::uint8_t> frames, std::size_t frame_bytes);
-  // Whether `count` more messages fit right now (another sender may take the room).
-  bool has_room(std::size_t count) const;
   // Queues one message, yielding while the channel is full.
   SendStatus send(platform::Bytes message);
 
@@ -70,7 +64,7 @@ class SampleChannelReceiver final : public SampleReceiver {
   SampleChannelReceiver(const SampleChannelReceiver&) = delete;
   SampleChannelReceiver& operator=(const SampleChannelReceiver&) = delete;
 
-  // Returns false only when the senders are gone and the call found nothing left.
+  // Returns false only when the sender is gone and the call found nothing left.
   bool drain(std::vector<platform::Bytes>& out) override;
   bool drain_bytes(std::vector<std::uint8_t>& out) override;
   int wake_descriptor() const override;

@@ -27,7 +27,6 @@ class SampleForwarder {
   // empty buffer from system sound becomes silence, keeping the recogniser's stream
   // moving while nothing plays.
   void forward_samples(std::span<const std::uint8_t> buffer);
-  void operator()(std::span<const std::uint8_t> buffer) { forward_samples(buffer); }
 
   // Samples of silence sent for one empty buffer: whole frames, at most 512 samples.
   std::size_t silence_fill_samples() const;

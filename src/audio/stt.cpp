@@ -162,13 +162,12 @@ asio::awaitable<TurnOutcome> transcribe(const CancellationToken& token,
   std::shared_ptr<speech::SpeechConnection> connection = std::move(connected).value();
 
   auto opened = setup.open_capture();
-  if (const auto* problem = std::get_if<CaptureSetupError>(&opened)) {
-    if (problem->device_name_unreadable)
-      co_return failed("failed to listen to system audio instead of microphone: " +
-                       problem->message);
-    co_return failed(problem->message);
+  if (!opened) {
+    if (opened.error_code() == ErrorCode::DeviceNameUnreadable)
+      co_return failed("failed to listen to system audio instead of microphone: " + opened.error());
+    co_return failed(opened.error());
   }
-  AudioCapture capture = std::get<AudioCapture>(std::move(opened));
+  AudioCapture capture = std::move(opened).value();
   if (!capture.fault) capture.fault = std::make_shared<CaptureFault>();
   const std::shared_ptr<CaptureFault> fault = capture.fault;
   fault->on_report([turn] { turn.cancel(); });

@@ -1,6 +1,6 @@
 #pragma once
-// Application state registered with the shell at start-up. Nothing reads or changes it
-// yet; it is the place for state that commands will share.
+// Application state registered with the shell at start-up, for state that commands share.
+// It holds nothing: no command keeps state between calls.
 
 #include <shared_mutex>
 

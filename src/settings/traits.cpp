@@ -211,11 +211,11 @@ Result<std::filesystem::path> settings_path(platform::ShellHandle& app) {
 namespace {
 
 // Settings errors carry only the system's text.
-Error system_text(const FileError& error) { return make_error(os_error_text(error.error_number)); }
+Error system_text(const Error& error) { return make_error(os_error_text(error.os_error)); }
 
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
   auto text = read_file_if_exists(path);
-  if (!text) return system_text(text.error());
+  if (!text) return system_text(text.failure());
   if (!*text) return make_error(os_error_text(ENOENT));
   return std::move(**text);
 }
@@ -224,29 +224,24 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
 // it in place would be.
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view content) {
   const AtomicWriteOptions options{.mode = 0644, .keep_existing_mode = true, .refuse_read_only_target = true};
-  if (auto replaced = replace_file_atomically(path, content, options); !replaced) return system_text(replaced.error());
+  if (auto replaced = replace_file_atomically(path, content, options); !replaced) return system_text(replaced.failure());
   // Makes the rename itself durable; a failure here leaves the new content in place.
   (void)sync_directory_of(path);
   return {};
 }
 
-enum class ReadFault { None, Missing, Unreadable, Unparsable };
-
-struct ReadOutcome {
-  ReadFault fault = ReadFault::None;
-  std::string error;
-  Settings settings;
-};
-
-ReadOutcome read_file(const std::filesystem::path& path) {
+// The file's settings, unchecked; a failure's code tells a missing file (NotFound) from
+// one that cannot be read (Unreadable) or parsed (Unparsable).
+Result<Settings> read_file(const std::filesystem::path& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return {ReadFault::Missing, "Settings file does not exist", {}};
+  if (::stat(path.c_str(), &info) != 0) return make_error(ErrorCode::NotFound, "Settings file does not exist");
   auto text = read_whole_file(path);
-  if (!text) return {ReadFault::Unreadable, "Failed to read settings file: " + text.error(), {}};
-  if (!is_valid_utf8(*text)) return {ReadFault::Unreadable, "Failed to read settings file: " + std::string(kNotUtf8), {}};
+  if (!text) return make_error(ErrorCode::Unreadable, "Failed to read settings file: " + text.error());
+  if (!is_valid_utf8(*text))
+    return make_error(ErrorCode::Unreadable, "Failed to read settings file: " + std::string(kNotUtf8));
   auto parsed = parse_settings(*text);
-  if (!parsed) return {ReadFault::Unparsable, "Failed to parse settings JSON: " + parsed.error(), {}};
-  return {ReadFault::None, {}, *parsed};
+  if (!parsed) return make_error(ErrorCode::Unparsable, "Failed to parse settings JSON: " + parsed.error());
+  return parsed;
 }
 
 }  // namespace
@@ -254,10 +249,9 @@ ReadOutcome read_file(const std::filesystem::path& path) {
 Result<Settings> read_settings(platform::ShellHandle& app) {
   auto path = settings_path(app);
   if (!path) return make_error(path.error());
-  auto outcome = read_file(*path);
-  if (outcome.fault != ReadFault::None) return make_error(std::move(outcome.error));
-  if (!opacity_in_range(outcome.settings.opacity)) return make_error(std::string(kOpacityRangeError));
-  return outcome.settings;
+  auto settings = read_file(*path);
+  if (settings && !opacity_in_range(settings->opacity)) return make_error(std::string(kOpacityRangeError));
+  return settings;
 }
 
 Result<void> save_settings(platform::ShellHandle& app, const Settings& settings) {
@@ -272,12 +266,12 @@ Result<void> save_settings(platform::ShellHandle& app, const Settings& settings)
 Result<void> ensure_settings_file(platform::ShellHandle& app) {
   auto path = settings_path(app);
   if (!path) return make_error(path.error());
-  const auto outcome = read_file(*path);
-  switch (outcome.fault) {
-    case ReadFault::None: return {};
-    case ReadFault::Missing: break;
-    case ReadFault::Unreadable: print_stdout_line("Settings file unreadable, recreating..."); break;
-    case ReadFault::Unparsable: print_stdout_line("Settings file corrupted, recreating..."); break;
+  const auto read = read_file(*path);
+  if (read) return {};
+  switch (read.error_code()) {
+    case ErrorCode::Unreadable: print_stdout_line("Settings file unreadable, recreating..."); break;
+    case ErrorCode::Unparsable: print_stdout_line("Settings file corrupted, recreating..."); break;
+    default: break;  // a missing file is created without a word
   }
   if (auto written = write_file_atomically(*path, to_pretty_text(Settings{})); !written)
     return make_error("Failed to write settings file: " + written.error());

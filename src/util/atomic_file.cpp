@@ -12,9 +12,10 @@ namespace tavik {
 namespace {
 
 // Call right after the failing system call: it reads errno.
-FileError failure(const char* step, const std::filesystem::path& path) {
+Error failure(const char* step, const std::filesystem::path& path) {
   const int error_number = errno;
-  return FileError{step, path, error_number};
+  return Error{std::string(step) + " " + path.string() + ": " + std::strerror(error_number), ErrorCode::General,
+               error_number};
 }
 
 std::filesystem::path directory_of(const std::filesystem::path& target) {
@@ -37,8 +38,8 @@ class TempFileGuard {
 };
 
 // A fully written and flushed temporary file next to `target`.
-FileResult<std::string> write_temp_file(const std::filesystem::path& target, std::string_view contents,
-                                        mode_t mode) {
+Result<std::string> write_temp_file(const std::filesystem::path& target, std::string_view contents,
+                                    mode_t mode) {
   const std::filesystem::path directory = directory_of(target);
   std::string temp_name = (directory / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
   UniqueFd fd(::mkstemp(temp_name.data()));
@@ -89,9 +90,7 @@ bool UniqueFd::close() {
   return rc == 0;
 }
 
-std::string FileError::describe() const { return step + " " + path.string() + ": " + std::strerror(error_number); }
-
-FileResult<std::optional<std::string>> read_file_if_exists(const std::filesystem::path& path) {
+Result<std::optional<std::string>> read_file_if_exists(const std::filesystem::path& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) {
     if (errno == ENOENT) return std::optional<std::string>{};
@@ -111,8 +110,8 @@ FileResult<std::optional<std::string>> read_file_if_exists(const std::filesystem
   return std::optional<std::string>(std::move(contents));
 }
 
-FileResult<void> replace_file_atomically(const std::filesystem::path& target, std::string_view contents,
-                                         const AtomicWriteOptions& options) {
+Result<void> replace_file_atomically(const std::filesystem::path& target, std::string_view contents,
+                                     const AtomicWriteOptions& options) {
   if (options.refuse_read_only_target) {
     // Opening without truncating tells whether the file may be replaced.
     const UniqueFd probe(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
@@ -124,17 +123,17 @@ FileResult<void> replace_file_atomically(const std::filesystem::path& target, st
     if (::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
   }
   auto temp = write_temp_file(target, contents, mode);
-  if (!temp) return temp.error();
+  if (!temp) return temp.failure();
   TempFileGuard guard(*temp);
   if (::rename(temp->c_str(), target.c_str()) != 0) return failure("Failed to replace", target);
   guard.keep();
   return {};
 }
 
-FileResult<bool> create_file_if_absent(const std::filesystem::path& target, std::string_view contents,
-                                       mode_t mode) {
+Result<bool> create_file_if_absent(const std::filesystem::path& target, std::string_view contents,
+                                   mode_t mode) {
   auto temp = write_temp_file(target, contents, mode);
-  if (!temp) return temp.error();
+  if (!temp) return temp.failure();
   const TempFileGuard guard(*temp);  // the link leaves the temporary name behind in both cases
   if (::link(temp->c_str(), target.c_str()) != 0) {
     if (errno == EEXIST) return false;
@@ -143,7 +142,7 @@ FileResult<bool> create_file_if_absent(const std::filesystem::path& target, std:
   return true;
 }
 
-FileResult<void> sync_directory_of(const std::filesystem::path& target) {
+Result<void> sync_directory_of(const std::filesystem::path& target) {
   const std::filesystem::path directory = directory_of(target);
   const UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir) return failure("Failed to open", directory);

@@ -1,6 +1,6 @@
 #pragma once
-// Whole-file reads and crash-safe whole-file writes. Failures name the step, the file and
-// the errno value, so each caller can word its own message.
+// Whole-file reads and crash-safe whole-file writes. A failure reads "<step> <file>: <system
+// text>" and carries the errno value, so a caller can word its own message instead.
 
 #include <sys/types.h>
 
@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
+
+#include "util/result.h"
 
 namespace tavik {
 
@@ -37,50 +37,8 @@ class UniqueFd {
 // Writes the whole of `data`, going on after interruptions; false on the first failure.
 bool write_all(int fd, std::string_view data);
 
-// One failed step of a file operation.
-struct FileError {
-  std::string step;  // e.g. "Failed to write"
-  std::filesystem::path path;
-  int error_number = 0;
-
-  // "<step> <path>: <system text>"
-  std::string describe() const;
-};
-
-// A value or the step that failed.
-template <class T>
-class [[nodiscard]] FileResult {
- public:
-  FileResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
-  FileResult(FileError error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
-
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& operator*() & { return std::get<0>(state_); }
-  T&& operator*() && { return std::get<0>(std::move(state_)); }
-  T* operator->() { return &std::get<0>(state_); }
-  const FileError& error() const { return std::get<1>(state_); }
-
- private:
-  std::variant<T, FileError> state_;
-};
-
-template <>
-class [[nodiscard]] FileResult<void> {
- public:
-  FileResult() = default;
-  FileResult(FileError error) : error_(std::move(error)) {}  // NOLINT
-
-  bool ok() const { return !error_.has_value(); }
-  explicit operator bool() const { return ok(); }
-  const FileError& error() const { return *error_; }
-
- private:
-  std::optional<FileError> error_;
-};
-
 // The whole file, or nothing when it does not exist.
-FileResult<std::optional<std::string>> read_file_if_exists(const std::filesystem::path& path);
+Result<std::optional<std::string>> read_file_if_exists(const std::filesystem::path& path);
 
 struct AtomicWriteOptions {
   // Mode of the written file.
@@ -95,15 +53,15 @@ struct AtomicWriteOptions {
 // Writes a temporary file in the same directory, flushes it to disk and renames it over
 // `target`: readers see the old file or the new one, never a part of either. The rename
 // itself reaches the disk once the directory is flushed (sync_directory_of).
-FileResult<void> replace_file_atomically(const std::filesystem::path& target, std::string_view contents,
-                                         const AtomicWriteOptions& options);
+Result<void> replace_file_atomically(const std::filesystem::path& target, std::string_view contents,
+                                     const AtomicWriteOptions& options);
 
 // Like replace_file_atomically, but never replaces an existing file: answers false when
 // `target` already exists (another writer got there first).
-FileResult<bool> create_file_if_absent(const std::filesystem::path& target, std::string_view contents,
-                                       mode_t mode);
+Result<bool> create_file_if_absent(const std::filesystem::path& target, std::string_view contents,
+                                   mode_t mode);
 
 // Flushes the directory holding `target`, making a rename or link into it durable.
-FileResult<void> sync_directory_of(const std::filesystem::path& target);
+Result<void> sync_directory_of(const std::filesystem::path& target);
 
 }  // namespace tavik

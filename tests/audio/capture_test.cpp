@@ -31,7 +31,7 @@ FakeDeviceSpec input_spec(SampleFormat format, std::uint16_t channels = 1, std::
                               platform::DeviceConfig{channels, rate, std::nullopt, format});
 }
 
-CaptureOutcome open(FakeAudioHost& host, CaptureSource source, std::ostream& out) {
+Result<AudioCapture> open(FakeAudioHost& host, CaptureSource source, std::ostream& out) {
   return source == CaptureSource::SystemAudio ? capture_system_audio(host, out) : capture_microphone(host, out);
 }
 
@@ -61,8 +61,8 @@ struct OpenCapture {
     std::ostringstream out;
     auto outcome = open(host, source, out);
     printed = out.str();
-    if (auto* failure = std::get_if<CaptureSetupError>(&outcome)) ADD_FAILURE() << failure->message;
-    else capture = std::move(std::get<AudioCapture>(outcome));
+    if (!outcome) ADD_FAILURE() << outcome.error();
+    else capture = std::move(outcome).value();
   }
   std::vector<Bytes> samples_after_header() {
     auto messages = drain_all(*capture.receiver);
@@ -87,7 +87,7 @@ struct SetupFailureCase {
   CaptureSource source;
   std::function<void(FakeAudioHost&)> arrange;
   std::string message;
-  bool device_name_unreadable = false;
+  ErrorCode code = ErrorCode::General;
 };
 
 void PrintTo(const SetupFailureCase& c, std::ostream* os) { *os << c.label; }
@@ -100,10 +100,9 @@ TEST_P(CaptureSetupFailure, FailsWithTheStepsTextAndBuildsNoStream) {
   c.arrange(host);
   std::ostringstream out;
   auto outcome = open(host, c.source, out);
-  ASSERT_TRUE(std::holds_alternative<CaptureSetupError>(outcome));
-  const auto& failure = std::get<CaptureSetupError>(outcome);
-  EXPECT_EQ(failure.message, c.message);
-  EXPECT_EQ(failure.device_name_unreadable, c.device_name_unreadable);
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error(), c.message);
+  EXPECT_EQ(outcome.error_code(), c.code);
   for (const auto& device : host.devices_list) {
     if (c.message.rfind("Failed to build", 0) != 0) {
       EXPECT_EQ(device->streams_built(), 0);
@@ -143,7 +142,7 @@ std::vector<SetupFailureCase> setup_failures() {
          spec.name_error = "no name";
          set_default(h, S::SystemAudio, spec);
        },
-       "no name", true},
+       "no name", ErrorCode::DeviceNameUnreadable},
       {"output_stream_not_built", S::SystemAudio,
        [](FakeAudioHost& h) {
          auto spec = output_spec(SampleFormat::F32);
@@ -318,8 +317,8 @@ TEST(Capture, OpenerMakesAFreshHostForEachTurn) {
   auto second = opener();
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(hosts, 2);
-  EXPECT_TRUE(std::holds_alternative<AudioCapture>(first));
-  EXPECT_TRUE(std::holds_alternative<AudioCapture>(second));
+  EXPECT_TRUE(first.ok());
+  EXPECT_TRUE(second.ok());
 }
 
 }  // namespace

@@ -96,9 +96,9 @@ TEST(PulseCapture, LoopbackOfTheDefaultSinkHearsWhatIsPlayed) {
   ::testing::internal::CaptureStdout();
   auto outcome = capture_system_audio(*host);
   const std::string printed = ::testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(std::holds_alternative<AudioCapture>(outcome)) << std::get<CaptureSetupError>(outcome).message;
+  ASSERT_TRUE(outcome.ok()) << outcome.error();
   EXPECT_NE(printed.find("Using system output device: Speakers\n"), std::string::npos) << printed;
-  AudioCapture capture = std::move(std::get<AudioCapture>(outcome));
+  AudioCapture capture = std::move(outcome).value();
   ASSERT_TRUE(capture.stream->play().ok());
 
   std::atomic<bool> played{false};
@@ -195,9 +195,9 @@ TEST_P(PulseSinkFormats, LoopbackRecordsFloatAtTheSinksRateAndChannels) {
   auto host = platform::make_default_audio_host();
   std::ostringstream out;
   auto outcome = capture_system_audio(*host, out);
-  ASSERT_TRUE(std::holds_alternative<AudioCapture>(outcome)) << std::get<CaptureSetupError>(outcome).message;
+  ASSERT_TRUE(outcome.ok()) << outcome.error();
   EXPECT_NE(out.str().find("sample_format: f32 }"), std::string::npos) << out.str();
-  AudioCapture capture = std::move(std::get<AudioCapture>(outcome));
+  AudioCapture capture = std::move(outcome).value();
   ASSERT_TRUE(capture.stream->play().ok());
 
   std::atomic<bool> played{false};
@@ -237,8 +237,8 @@ TEST(PulseCapture, MicrophoneOfAWideFormatIsRecordedAsFloat) {
   auto host = platform::make_default_audio_host();
   std::ostringstream out;
   auto outcome = capture_microphone(*host, out);
-  ASSERT_TRUE(std::holds_alternative<AudioCapture>(outcome)) << std::get<CaptureSetupError>(outcome).message;
-  AudioCapture capture = std::move(std::get<AudioCapture>(outcome));
+  ASSERT_TRUE(outcome.ok()) << outcome.error();
+  AudioCapture capture = std::move(outcome).value();
   ASSERT_TRUE(capture.stream->play().ok());
   const auto stop_after = std::chrono::steady_clock::now() + 300ms;
   auto messages = read_while(*capture.receiver, [&] { return std::chrono::steady_clock::now() < stop_after; });
@@ -254,9 +254,9 @@ TEST(PulseCapture, MicrophoneRecordsTheDefaultSource) {
   ::testing::internal::CaptureStdout();
   auto outcome = capture_microphone(*host);
   const std::string printed = ::testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(std::holds_alternative<AudioCapture>(outcome)) << std::get<CaptureSetupError>(outcome).message;
+  ASSERT_TRUE(outcome.ok()) << outcome.error();
   EXPECT_NE(printed.find("Using input device (microphone): Microphone\n"), std::string::npos) << printed;
-  AudioCapture capture = std::move(std::get<AudioCapture>(outcome));
+  AudioCapture capture = std::move(outcome).value();
   ASSERT_TRUE(capture.stream->play().ok());
 
   const auto stop_after = std::chrono::steady_clock::now() + 500ms;
@@ -315,8 +315,8 @@ TEST(PulseDeadline, AHungOrAbsentServerGivesTheErrorTextsInsteadOfHanging) {
     EXPECT_EQ(*default_audio(*host), nullptr);
     EXPECT_EQ(*default_mic(*host), nullptr);
     auto capture = capture_system_audio(*host, out);
-    ASSERT_TRUE(std::holds_alternative<CaptureSetupError>(capture));
-    EXPECT_EQ(std::get<CaptureSetupError>(capture).message, "No default output device found");
+    ASSERT_FALSE(capture.ok());
+    EXPECT_EQ(capture.error(), "No default output device found");
     // Bounded by the deadline, not by the server: a hang would never get here. The host
     // keeps the failure instead of waiting again for each call.
     EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);

@@ -4,7 +4,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -15,16 +14,17 @@ using platform::Bytes;
 
 Bytes message(std::uint8_t a, std::uint8_t b = 0) { return Bytes{a, b}; }
 
+// Queues `m` as one message, without waiting: true when it went in.
+bool try_send(SampleSender& sender, const Bytes& m) { return sender.try_send_frames(m, m.size()) == 1u; }
+
 TEST(SampleChannel, HoldsTheCapacityInMessagesAndRefusesMoreWithoutWaiting) {
   SampleChannel channel = make_sample_channel();
   EXPECT_EQ(channel.receiver->capacity(), AUDIO_CHANNEL_CAPACITY);
   for (std::size_t i = 0; i < AUDIO_CHANNEL_CAPACITY; ++i) {
-    ASSERT_EQ(channel.sender.try_send(message(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8))),
-              SendStatus::Sent)
+    ASSERT_TRUE(try_send(channel.sender, message(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8))))
         << i;
   }
-  EXPECT_FALSE(channel.sender.has_room(1));
-  EXPECT_EQ(channel.sender.try_send(message(1)), SendStatus::Full);
+  EXPECT_FALSE(try_send(channel.sender, message(1)));
 
   std::vector<Bytes> out;
   EXPECT_TRUE(channel.receiver->drain(out));
@@ -33,40 +33,21 @@ TEST(SampleChannel, HoldsTheCapacityInMessagesAndRefusesMoreWithoutWaiting) {
     ASSERT_EQ(out[i], message(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)));
   }
   // Room again after the read, around the ring's end.
-  EXPECT_EQ(channel.sender.try_send(message(7)), SendStatus::Sent);
+  EXPECT_EQ(channel.sender.send(message(7)), SendStatus::Sent);
   out.clear();
   EXPECT_TRUE(channel.receiver->drain(out));
   EXPECT_EQ(out, std::vector<Bytes>{message(7)});
 }
 
-TEST(SampleChannel, SendsAGroupWholeOrNotAtAll) {
-  SampleChannel channel = make_sample_channel(8);
-  for (int i = 0; i < 7; ++i) ASSERT_EQ(channel.sender.try_send(message(1)), SendStatus::Sent);
-  std::vector<Bytes> pair = {message(2), message(3)};
-  EXPECT_EQ(channel.sender.try_send_all(pair), SendStatus::Full);
-  EXPECT_EQ(channel.sender.try_send(message(4)), SendStatus::Sent);  // the last slot stayed free
-
-  std::vector<Bytes> out;
-  channel.receiver->drain(out);
-  ASSERT_EQ(out.size(), 8u);
-  EXPECT_EQ(out.back(), message(4));
-  EXPECT_EQ(channel.sender.try_send_all(pair), SendStatus::Sent);
-  out.clear();
-  channel.receiver->drain(out);
-  EXPECT_EQ(out, (std::vector<Bytes>{message(2), message(3)}));
-}
-
-TEST(SampleChannel, EndsOnceEverySenderIsGoneAndTheQueueIsRead) {
+TEST(SampleChannel, EndsOnceTheSenderIsGoneAndTheQueueIsRead) {
   SampleChannel channel = make_sample_channel();
   std::vector<Bytes> out;
-  {
-    SampleSender second = channel.sender;  // another producer
-    ASSERT_EQ(second.try_send(message(1)), SendStatus::Sent);
-    channel.sender = SampleSender(nullptr);
-    EXPECT_TRUE(channel.receiver->drain(out));  // one sender is still alive
-    ASSERT_EQ(second.try_send(message(2)), SendStatus::Sent);
-  }
-  // Queued messages are still delivered after the senders are gone, then the end.
+  ASSERT_EQ(channel.sender.send(message(1)), SendStatus::Sent);
+  EXPECT_TRUE(channel.receiver->drain(out));
+  EXPECT_TRUE(channel.receiver->drain(out));  // empty, but the sender is still alive
+  ASSERT_EQ(channel.sender.send(message(2)), SendStatus::Sent);
+  channel.sender = SampleSender(nullptr);
+  // Queued messages are still delivered after the sender is gone, then the end.
   EXPECT_TRUE(channel.receiver->drain(out));
   EXPECT_EQ(out, (std::vector<Bytes>{message(1), message(2)}));
   EXPECT_FALSE(channel.receiver->drain(out));
@@ -76,57 +57,37 @@ TEST(SampleChannel, EndsOnceEverySenderIsGoneAndTheQueueIsRead) {
 TEST(SampleChannel, RefusesMessagesOnceTheReceiverIsGone) {
   SampleChannel channel = make_sample_channel();
   channel.receiver.reset();
-  EXPECT_EQ(channel.sender.try_send(message(1)), SendStatus::Closed);
+  EXPECT_EQ(channel.sender.try_send_frames(message(1), 2), std::nullopt);
   EXPECT_EQ(channel.sender.send(message(1)), SendStatus::Closed);  // waiting sends do not hang
 }
 
-TEST(SampleChannel, KeepsEachProducersGroupsTogetherAndInOrder) {
-  constexpr int PRODUCERS = 4;
-  constexpr int GROUPS = 20000;
+TEST(SampleChannel, KeepsMessagesFromAnotherThreadInOrder) {
+  constexpr int MESSAGES = 100000;
   SampleChannel channel = make_sample_channel(64);
-  std::atomic<int> running{PRODUCERS};
-  std::vector<std::thread> producers;
-  for (int p = 0; p < PRODUCERS; ++p) {
-    producers.emplace_back([sender = channel.sender, p, &running]() mutable {
-      for (int g = 0; g < GROUPS; ++g) {
-        // Each group: two messages tagged with the producer and the group number.
-        for (;;) {
-          std::vector<Bytes> group = {Bytes{static_cast<std::uint8_t>(p), 0, static_cast<std::uint8_t>(g),
-                                            static_cast<std::uint8_t>(g >> 8), static_cast<std::uint8_t>(g >> 16)},
-                                      Bytes{static_cast<std::uint8_t>(p), 1, static_cast<std::uint8_t>(g),
-                                            static_cast<std::uint8_t>(g >> 8), static_cast<std::uint8_t>(g >> 16)}};
-          if (sender.try_send_all(group) == SendStatus::Sent) break;
-          std::this_thread::yield();
-        }
+  std::thread producer([sender = std::move(channel.sender)]() mutable {
+    for (int i = 0; i < MESSAGES; ++i) {
+      const Bytes numbered = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
+                              static_cast<std::uint8_t>(i >> 16)};
+      // Every other message waits for room; the rest retry without waiting.
+      if (i % 2 == 0) {
+        ASSERT_EQ(sender.send(numbered), SendStatus::Sent);
+      } else {
+        while (!try_send(sender, numbered)) std::this_thread::yield();
       }
-      --running;
-    });
-  }
-  channel.sender = SampleSender(nullptr);
+    }
+  });
 
-  std::vector<int> next_group(PRODUCERS, 0);
   std::vector<Bytes> out;
   std::size_t seen = 0;
   while (channel.receiver->drain(out)) {
     for (; seen < out.size(); ++seen) {
       const Bytes& m = out[seen];
-      const int producer = m[0];
-      const int group = m[2] | (m[3] << 8) | (m[4] << 16);
-      if (m[1] == 0) {
-        ASSERT_EQ(group, next_group[producer]) << "producer " << producer;
-      } else {
-        // The second half always comes straight after the first half of its group.
-        ASSERT_GT(seen, 0u);
-        ASSERT_EQ(out[seen - 1][0], m[0]);
-        ASSERT_EQ(out[seen - 1][1], 0);
-        ASSERT_EQ(group, next_group[producer]);
-        ++next_group[producer];
-      }
+      ASSERT_EQ(m.size(), 3u);
+      ASSERT_EQ(m[0] | (m[1] << 8) | (m[2] << 16), static_cast<int>(seen));
     }
   }
-  for (auto& producer : producers) producer.join();
-  EXPECT_EQ(running.load(), 0);
-  for (int p = 0; p < PRODUCERS; ++p) EXPECT_EQ(next_group[p], GROUPS);
+  producer.join();
+  EXPECT_EQ(out.size(), static_cast<std::size_t>(MESSAGES));
 }
 
 bool readable(int fd) {
@@ -136,7 +97,7 @@ bool readable(int fd) {
 
 TEST(SampleChannel, PacksWholeFramesIntoMessagesAndDropsTheFramesBeyondTheRoom) {
   SampleChannel channel = make_sample_channel(4, 8);  // two 4-byte frames a message
-  ASSERT_EQ(channel.sender.try_send(message(9)), SendStatus::Sent);  // 3 messages left
+  ASSERT_TRUE(try_send(channel.sender, message(9)));  // 3 messages left
   // Seven stereo frames of 2-byte samples (and a stray byte): six fit, the seventh is
   // dropped whole.
   std::vector<std::uint8_t> frames;
@@ -152,7 +113,7 @@ TEST(SampleChannel, PacksWholeFramesIntoMessagesAndDropsTheFramesBeyondTheRoom) 
 
   // A message longer than the slots' room, and a frame longer than a message, go whole.
   const Bytes header = {'R', 'I', 'F', 'F', 'W', 'A', 'V', 'E', 'f', 'm'};
-  ASSERT_EQ(channel.sender.try_send(header), SendStatus::Sent);
+  ASSERT_TRUE(try_send(channel.sender, header));
   const std::vector<std::uint8_t> wide(24, 7);  // two 12-byte frames
   EXPECT_EQ(channel.sender.try_send_frames(wide, 12), std::optional<std::size_t>(2));
   out.clear();
@@ -160,7 +121,7 @@ TEST(SampleChannel, PacksWholeFramesIntoMessagesAndDropsTheFramesBeyondTheRoom) 
   EXPECT_EQ(out, (std::vector<Bytes>{header, Bytes(12, 7), Bytes(12, 7)}));
 
   // The byte view of the same stream: the messages one after another.
-  ASSERT_EQ(channel.sender.try_send(header), SendStatus::Sent);
+  ASSERT_TRUE(try_send(channel.sender, header));
   EXPECT_EQ(channel.sender.try_send_frames(std::span(frames).first(12), 4), std::optional<std::size_t>(3));
   std::vector<std::uint8_t> bytes;
   EXPECT_TRUE(channel.receiver->drain_bytes(bytes));
@@ -198,9 +159,9 @@ TEST(SampleChannel, WakesAWaitingReaderOnceEnoughIsQueuedOrTheEnd) {
 
   // Whatever it asked for, a quarter of the room in messages (or in bytes) wakes it.
   EXPECT_TRUE(channel.receiver->want_wake(1000));
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(channel.sender.try_send(message(1)), SendStatus::Sent);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(try_send(channel.sender, message(1)));
   EXPECT_FALSE(readable(fd));
-  ASSERT_EQ(channel.sender.try_send(message(1)), SendStatus::Sent);
+  ASSERT_TRUE(try_send(channel.sender, message(1)));
   EXPECT_TRUE(readable(fd));
   channel.receiver->woken();
   channel.receiver->drain_bytes(bytes);
@@ -210,7 +171,7 @@ TEST(SampleChannel, WakesAWaitingReaderOnceEnoughIsQueuedOrTheEnd) {
   channel.receiver->woken();
   channel.receiver->drain_bytes(bytes);
 
-  // The last sender going away wakes the reader, which then finds the end.
+  // The sender going away wakes the reader, which then finds the end.
   EXPECT_TRUE(channel.receiver->want_wake(1));
   channel.sender = SampleSender(nullptr);
   EXPECT_TRUE(readable(fd));

@@ -56,11 +56,6 @@ TEST(SpeechMessages, AudioMessageHasBigEndianHeaderLengthThenHeadersThenBytes) {
   const std::string end_headers = "Path: audio\r\nX-RequestId: abc\r\nX-Timestamp: T\r\n";
   ASSERT_EQ(end.size(), 2 + end_headers.size());
   EXPECT_EQ(std::string(end.begin() + 2, end.end()), end_headers);
-
-  auto parsed = parse_binary_message(first);
-  ASSERT_TRUE(parsed) << parsed.error();
-  EXPECT_EQ(parsed->header("content-type"), "audio/wav");
-  EXPECT_EQ(parsed->body, std::string("RIFF\xFF", 5));
 }
 
 TEST(SpeechMessages, LongHeaderBlockUsesBothLengthBytes) {
@@ -85,8 +80,6 @@ TEST(SpeechMessages, ParsesServiceTextMessages) {
 TEST(SpeechMessages, RejectsBrokenFraming) {
   EXPECT_FALSE(parse_text_message("Path: turn.end\r\n{}"));
   EXPECT_FALSE(parse_text_message("no colon here\r\n\r\n{}"));
-  EXPECT_FALSE(parse_binary_message(std::vector<std::uint8_t>{0x00}));
-  EXPECT_FALSE(parse_binary_message(std::vector<std::uint8_t>{0x00, 0x10, 'P'}));
 }
 
 TEST(SpeechConfigBody, DescribesClientAndAnUnknownAudioSource) {

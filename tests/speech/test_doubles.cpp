@@ -106,7 +106,7 @@ FakeAudioSource::FakeAudioSource(std::size_t samples_per_drain)
 }
 
 audio::CaptureOpener FakeAudioSource::opener() {
-  return [this, state = state_]() -> audio::CaptureOutcome {
+  return [this, state = state_]() -> Result<audio::AudioCapture> {
     ++state->openings;
     if (fail_setup) return *fail_setup;
     auto feed = std::make_shared<Feed>();

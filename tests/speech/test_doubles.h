@@ -46,7 +46,7 @@ class FakeAudioSource {
   explicit FakeAudioSource(std::size_t samples_per_drain = 64);
   audio::CaptureOpener opener();
 
-  std::optional<audio::CaptureSetupError> fail_setup;  // set before starting
+  std::optional<Error> fail_setup;  // set before starting
   std::optional<std::string> fail_play;
   int openings() const { return state_->openings.load(); }
   // Reports a fault on the latest capture, as a stream's error callback does when the

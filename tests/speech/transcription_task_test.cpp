@@ -222,14 +222,14 @@ TEST_F(TranscriptionTaskTest, SettingsProblemsEndTheTaskBeforeConnecting) {
 TEST_F(TranscriptionTaskTest, CaptureProblemsEndTheTaskWithTheirOwnText) {
   serve(turn_then_quiet({}));
   struct Case {
-    std::optional<CaptureSetupError> setup;
+    std::optional<Error> setup;
     std::optional<std::string> play;
     std::string line;
   };
   const Case cases[] = {
-      {CaptureSetupError{false, "No default output device found"}, std::nullopt,
+      {make_error("No default output device found"), std::nullopt,
        "No default output device found"},
-      {CaptureSetupError{true, "the device has no name"}, std::nullopt,
+      {make_error(ErrorCode::DeviceNameUnreadable, "the device has no name"), std::nullopt,
        "failed to listen to system audio instead of microphone: the device has no name"},
       {std::nullopt, "stream not ready", "play failed: stream not ready"},
   };

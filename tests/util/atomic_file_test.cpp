@@ -47,8 +47,8 @@ TEST_F(AtomicFileTest, ReadsWholeFileOrNothingWhenMissing) {
   std::filesystem::create_directory(file("dir"));
   auto unreadable = read_file_if_exists(file("dir"));
   ASSERT_FALSE(unreadable.ok());
-  EXPECT_EQ(unreadable.error().error_number, EISDIR);
-  EXPECT_EQ(unreadable.error().describe(), "Failed to read " + file("dir").string() + ": Is a directory");
+  EXPECT_EQ(unreadable.failure().os_error, EISDIR);
+  EXPECT_EQ(unreadable.error(), "Failed to read " + file("dir").string() + ": Is a directory");
 }
 
 TEST_F(AtomicFileTest, ReplaceWritesContentWithTheGivenOrKeptMode) {
@@ -77,13 +77,13 @@ TEST_F(AtomicFileTest, TargetThatCannotBeOpenedForWritingIsRefusedWhenAsked) {
   std::filesystem::create_directory(file("target"));
   const auto refused = replace_file_atomically(file("target"), "x", {.refuse_read_only_target = true});
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().step, "Failed to open");
-  EXPECT_EQ(refused.error().error_number, EISDIR);
+  EXPECT_EQ(refused.error(), "Failed to open " + file("target").string() + ": Is a directory");
+  EXPECT_EQ(refused.failure().os_error, EISDIR);
 
   // Without the check the failure comes only at the rename.
   const auto failed = replace_file_atomically(file("target"), "x", {});
   ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error().step, "Failed to replace");
+  EXPECT_EQ(failed.error().rfind("Failed to replace " + file("target").string() + ": ", 0), 0u) << failed.error();
   EXPECT_TRUE(std::filesystem::is_directory(file("target")));
   EXPECT_EQ(entries(), 1u);
 }
@@ -91,9 +91,9 @@ TEST_F(AtomicFileTest, TargetThatCannotBeOpenedForWritingIsRefusedWhenAsked) {
 TEST_F(AtomicFileTest, FailedWriteLeavesTargetAndNoTemporaryFile) {
   const auto failed = replace_file_atomically(dir_ / "no-such-dir" / "file", "x", {});
   ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error().step, "Failed to create a temporary file in");
-  EXPECT_EQ(failed.error().path, dir_ / "no-such-dir");
-  EXPECT_EQ(failed.error().error_number, ENOENT);
+  EXPECT_EQ(failed.error(), "Failed to create a temporary file in " + (dir_ / "no-such-dir").string() +
+                                ": No such file or directory");
+  EXPECT_EQ(failed.failure().os_error, ENOENT);
   EXPECT_EQ(entries(), 0u);
 }
 

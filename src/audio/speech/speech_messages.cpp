@@ -104,15 +104,4 @@ Result<SpeechMessage> parse_text_message(std::string_view text) {
   return SpeechMessage{std::move(headers).value(), std::string(text.substr(blank + 4))};
 }
 
-Result<SpeechMessage> parse_binary_message(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 2) return make_error("binary message shorter than its length prefix");
-  const std::size_t length = (std::size_t{bytes[0]} << 8) | bytes[1];
-  if (bytes.size() < 2 + length) return make_error("binary message shorter than its headers");
-  const std::string_view block(reinterpret_cast<const char*>(bytes.data() + 2), length);
-  auto headers = parse_header_lines(block);
-  if (!headers) return make_error(headers.error());
-  const auto body = bytes.subspan(2 + length);
-  return SpeechMessage{std::move(headers).value(), std::string(body.begin(), body.end())};
-}
-
 }  // namespace tavik::audio::speech

@@ -41,6 +41,5 @@ std::vector<std::uint8_t> make_audio_message(std::string_view request_id,
                                              std::span<const std::uint8_t> audio);
 
 Result<SpeechMessage> parse_text_message(std::string_view text);
-Result<SpeechMessage> parse_binary_message(std::span<const std::uint8_t> bytes);
 
 }  // namespace tavik::audio::speech

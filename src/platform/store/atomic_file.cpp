@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "util/atomic_file.h"
-
 namespace tavik::store {
 namespace {
 
@@ -14,30 +12,19 @@ Error io_error(std::string_view what, const std::filesystem::path& path, int err
   return make_error(std::string(what) + " " + path.string() + ": " + std::strerror(error));
 }
 
-Error io_error(const FileError& error) { return make_error(error.describe()); }
-
 }  // namespace
-
-Result<std::optional<std::string>> read_file_if_exists(const std::filesystem::path& path) {
-  auto contents = tavik::read_file_if_exists(path);
-  if (!contents) return io_error(contents.error());
-  return std::move(*contents);
-}
 
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view contents,
                                    mode_t mode) {
-  if (auto replaced = replace_file_atomically(target, contents, {.mode = mode}); !replaced)
-    return io_error(replaced.error());
-  if (auto synced = sync_directory_of(target); !synced) return io_error(synced.error());
-  return {};
+  if (auto replaced = replace_file_atomically(target, contents, {.mode = mode}); !replaced) return replaced;
+  return sync_directory_of(target);
 }
 
 Result<bool> write_file_if_absent(const std::filesystem::path& target, std::string_view contents,
                                   mode_t mode) {
   auto created = create_file_if_absent(target, contents, mode);
-  if (!created) return io_error(created.error());
-  if (!*created) return false;
-  if (auto synced = sync_directory_of(target); !synced) return io_error(synced.error());
+  if (!created || !*created) return created;
+  if (auto synced = sync_directory_of(target); !synced) return synced.failure();
   return true;
 }
 

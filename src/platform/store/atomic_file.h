@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "util/atomic_file.h"
 #include "util/result.h"
 
 namespace tavik::store {
 
-// The whole file, or nothing when it does not exist.
-Result<std::optional<std::string>> read_file_if_exists(const std::filesystem::path& path);
+using tavik::read_file_if_exists;
 
 // Replaces `target` atomically (see tavik::replace_file_atomically) with a file of `mode`,
 // and flushes the directory so the replacement survives a crash.

@@ -4,23 +4,11 @@
 
 #include "platform/store/atomic_file.h"
 #include "platform/store/sealed_envelope.h"
+#include "platform/store/wiped_string.h"
 #include "util/json_read.h"
 
 namespace tavik::store {
 namespace {
-
-// Wipes a copy of the sealing key when it goes out of scope.
-class KeyCopy {
- public:
-  explicit KeyCopy(std::string key) : key_(std::move(key)) {}
-  KeyCopy(const KeyCopy&) = delete;
-  KeyCopy& operator=(const KeyCopy&) = delete;
-  ~KeyCopy() { OPENSSL_cleanse(key_.data(), key_.size()); }
-  std::string_view view() const { return key_; }
-
- private:
-  std::string key_;
-};
 
 // A damaged file, one nested beyond reason included, reads as an empty store.
 Json parse_object_or_empty(std::string_view text) {
@@ -53,7 +41,7 @@ Result<Json> StoreFile::read_from_disk(const std::filesystem::path& path, KeyPro
 
   auto key = protector.key();
   if (!key) return Json::object();
-  const KeyCopy key_copy(std::move(key).value());
+  const WipedString key_copy(std::move(key).value());
   auto plain = unseal(key_copy.view(), raw, path.filename().string());
   if (!plain) return Json::object();
   Json data = parse_object_or_empty(*plain);
@@ -140,7 +128,7 @@ Result<void> StoreFile::save() {
     OPENSSL_cleanse(text.data(), text.size());
     return Error{"Failed to save store " + file_name_ + ": no key to protect it: " + key.error()};
   }
-  const KeyCopy key_copy(std::move(key).value());
+  const WipedString key_copy(std::move(key).value());
   auto sealed = seal(key_copy.view(), text, file_name_);
   OPENSSL_cleanse(text.data(), text.size());
   if (!sealed) return Error{"Failed to save store " + file_name_ + ": " + sealed.error()};

@@ -51,13 +51,6 @@ Result<std::optional<std::string>> PluginArgs::optional_string(std::string_view 
   return std::optional<std::string>(v->get<std::string>());
 }
 
-Result<std::optional<bool>> PluginArgs::optional_bool(std::string_view key) const {
-  const Json* v = find(key);
-  if (v == nullptr || v->is_null()) return std::optional<bool>{};
-  if (!v->is_boolean()) return mistyped(key, *v, "a boolean");
-  return std::optional<bool>(v->get<bool>());
-}
-
 Result<std::uint64_t> PluginArgs::unsigned_integer(std::string_view key) const {
   const Json* v = find(key);
   if (v == nullptr) return missing(key);
@@ -78,12 +71,6 @@ Result<std::optional<std::int64_t>> PluginArgs::optional_integer(std::string_vie
 Result<Json> PluginArgs::value(std::string_view key) const {
   const Json* v = find(key);
   if (v == nullptr) return missing(key);
-  return *v;
-}
-
-std::optional<Json> PluginArgs::optional_value(std::string_view key) const {
-  const Json* v = find(key);
-  if (v == nullptr || v->is_null()) return std::nullopt;
   return *v;
 }
 

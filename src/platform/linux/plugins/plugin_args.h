@@ -22,13 +22,10 @@ class PluginArgs {
 
   Result<std::string> string(std::string_view key) const;
   Result<std::optional<std::string>> optional_string(std::string_view key) const;
-  Result<std::optional<bool>> optional_bool(std::string_view key) const;
   Result<std::uint64_t> unsigned_integer(std::string_view key) const;
   Result<std::optional<std::int64_t>> optional_integer(std::string_view key) const;
   // Any JSON value, null included; fails only when the key is absent.
   Result<Json> value(std::string_view key) const;
-  // The value when present and not null.
-  std::optional<Json> optional_value(std::string_view key) const;
   Result<std::optional<Json>> optional_object(std::string_view key) const;
 
   Error missing(std::string_view key) const;

@@ -6,23 +6,11 @@
 
 #include "platform/store/atomic_file.h"
 #include "platform/store/sealed_envelope.h"
+#include "platform/store/wiped_string.h"
 #include "util/base64.h"
 
 namespace tavik::secret {
 namespace {
-
-// Key text that is wiped from memory when it goes out of scope.
-class WipedText {
- public:
-  explicit WipedText(std::string text) : text_(std::move(text)) {}
-  WipedText(const WipedText&) = delete;
-  WipedText& operator=(const WipedText&) = delete;
-  ~WipedText() { OPENSSL_cleanse(text_.data(), text_.size()); }
-  std::string_view view() const { return text_; }
-
- private:
-  std::string text_;
-};
 
 std::optional<std::string> decode_key(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
@@ -69,7 +57,7 @@ Result<std::string> load_or_create_key_file(const std::filesystem::path& path) {
   if (auto dir = store::ensure_private_directory(path.parent_path()); !dir) return Error{dir.error()};
   auto key = generate_key();
   if (!key) return key;
-  const WipedText text(key_to_text(*key) + "\n");
+  const store::WipedString text(key_to_text(*key) + "\n");
 
   std::error_code ignored;
   if (!std::filesystem::exists(path, ignored)) {
