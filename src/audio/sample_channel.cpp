@@ -14,9 +14,10 @@ namespace tavik::audio {
 namespace detail {
 
 // A bounded ring of sequence-numbered slots between one producer and one reader: the
-// producer publishes each slot by bumping its sequence; the reader takes slots in order. A slot at position p is free for writing when its sequence is p
-// and readable when it is p + 1. Each slot owns `message_bytes` of one block allocated
-// up front; only a longer message is held in a vector of its own.
+// producer publishes each slot by bumping its sequence; the reader takes slots in order.
+// A slot at position p is free for writing when its sequence is p and readable when it
+// is p + 1. Each slot owns `message_bytes` of one block allocated up front; only a
+// longer message is held in a vector of its own.
 class MessageRing {
  public:
   MessageRing(std::size_t capacity, std::size_t message_bytes)
