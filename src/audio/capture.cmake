@@ -11,3 +11,4 @@ add_library(tavik_audio_capture STATIC
   ${CMAKE_CURRENT_LIST_DIR}/wake_signal.cpp
 )
 target_link_libraries(tavik_audio_capture PUBLIC tavik_headers Threads::Threads)
+tavik_publish_headers(tavik_audio_capture audio)

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "audio/devices.h"
-#include "lib/command_handlers.h"
 #include "platform/audio.h"
+#include "util/command_handlers.h"
 #include "util/json.h"
 #include "util/result.h"
 

@@ -21,4 +21,4 @@ add_library(tavik_stt STATIC
   ${CMAKE_CURRENT_LIST_DIR}/transcription_commands.cpp
 )
 target_link_libraries(tavik_stt
-  PUBLIC tavik_headers tavik_audio_capture Boost::headers OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+  PUBLIC tavik_headers tavik_util tavik_audio_capture Boost::headers OpenSSL::SSL OpenSSL::Crypto Threads::Threads)

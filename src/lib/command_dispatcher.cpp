@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "auth/commands.h"
 #include "lib/command_args.h"
 #include "settings/command.h"
+#include "windows/auth_window.h"
 #include "windows/windows.h"
 
 namespace tavik {
@@ -115,7 +115,7 @@ Result<Json> go_to_main(const Parts& p, const CommandRequest&, const App& app) {
 }
 
 Result<Json> go_to_auth(const Parts& p, const CommandRequest&, const App& app) {
-  return null_on_success(auth::open_auth_window(*app, *p.switch_lock));
+  return null_on_success(windows::open_auth_window(*app, *p.switch_lock));
 }
 
 Result<Json> close_window_command(const Parts& p, const CommandRequest& r, const App& app) {

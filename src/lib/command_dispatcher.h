@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "lib/command_handlers.h"
 #include "lib/serial_queue.h"
 #include "platform/shell.h"
+#include "util/command_handlers.h"
 #include "windows/opener.h"
 
 namespace tavik {

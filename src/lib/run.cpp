@@ -10,13 +10,14 @@
 #include "lib/app_state.h"
 #include "lib/audio_handlers.h"
 #include "lib/command_dispatcher.h"
-#include "lib/console.h"
 #include "lib/page_globals.h"
 #include "lib/setup.h"
 #include "lib/stack_thread.h"
 #include "lib/stderr_relay.h"
 #include "lib/token_redaction.h"
 #include "platform/backend.h"
+#include "util/console.h"
+#include "util/exit_status.h"
 
 namespace tavik {
 namespace {

@@ -5,8 +5,6 @@
 
 namespace tavik {
 
-inline constexpr int kStartupFailureStatus = 101;
-
 // Returns the process's exit status: 0 when the event loop ends, 101 when start-up fails.
 int run();
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "lib/console.h"
+#include "util/console.h"
 
 namespace tavik {
 

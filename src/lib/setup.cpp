@@ -5,9 +5,9 @@
 #include <exception>
 #include <string>
 
-#include "lib/console.h"
-#include "lib/run.h"
 #include "settings/traits.h"
+#include "util/console.h"
+#include "util/exit_status.h"
 #include "windows/windows.h"
 
 namespace tavik {

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "lib/os_error.h"
+#include "util/os_error.h"
 
 namespace tavik {
 namespace {

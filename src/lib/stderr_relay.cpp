@@ -9,8 +9,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "lib/os_error.h"
 #include "util/atomic_file.h"
+#include "util/os_error.h"
 
 namespace tavik {
 namespace {

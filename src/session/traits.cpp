@@ -4,7 +4,7 @@
 #include <limits>
 #include <string_view>
 
-#include "lib/console.h"
+#include "util/console.h"
 #include "util/json_describe.h"
 
 namespace tavik::session {

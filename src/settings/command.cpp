@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "lib/console.h"
-#include "util/json_describe.h"
 #include "settings/traits.h"
+#include "util/console.h"
+#include "util/json_describe.h"
 
 namespace tavik::settings {
 namespace {

@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "lib/console.h"
-#include "lib/os_error.h"
 #include "util/atomic_file.h"
+#include "util/console.h"
 #include "util/json_describe.h"
 #include "util/json_outline.h"
 #include "util/json_read.h"
+#include "util/os_error.h"
 
 namespace tavik::settings {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lib/console.h"
+#include "util/console.h"
 
 namespace tavik::windows {
 

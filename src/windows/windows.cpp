@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "auth/commands.h"
-#include "lib/console.h"
-#include "lib/run.h"
 #include "session/traits.h"
+#include "util/console.h"
+#include "util/exit_status.h"
+#include "windows/auth_window.h"
 
 namespace tavik::windows {
 
@@ -36,10 +36,10 @@ void choose_start_window(platform::ShellHandle& app, WindowSwitchLock& lock, con
   const auto session = session::get_session(app);
   Result<void> opened;
   if (!session) {
-    opened = auth::open_auth_window(app, lock);
+    opened = open_auth_window(app, lock);
   } else {
     print_stdout_line("Session " + session::debug_form(*session));
-    opened = session::is_session_valid(*session) ? open_main_window(app, lock) : auth::open_auth_window(app, lock);
+    opened = session::is_session_valid(*session) ? open_main_window(app, lock) : open_auth_window(app, lock);
   }
   if (opened) return;
   print_stderr_line("Failed in setup: " + opened.error());

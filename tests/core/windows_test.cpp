@@ -2,10 +2,10 @@
 
 #include <thread>
 
-#include "auth/commands.h"
 #include "lib/serial_queue.h"
 #include "lib/setup.h"
 #include "support/fake_shell.h"
+#include "windows/auth_window.h"
 #include "windows/windows.h"
 
 namespace tavik::windows {
@@ -61,12 +61,12 @@ TEST_F(WindowsTest, ExistingHiddenMainIsShownAndFocused) {
 TEST_F(WindowsTest, AuthOpenerPrintsNothingAndClosesMain) {
   shell.add_window("main");
   ::testing::internal::CaptureStdout();
-  ASSERT_TRUE(auth::open_auth_window(app(), lock).ok());
+  ASSERT_TRUE(open_auth_window(app(), lock).ok());
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(shell.window_labels(), std::vector<std::string>{"auth"});
   EXPECT_EQ(log_lines(), (std::vector<std::string>{std::string(kAuthTarget) + ": Opening auth window",
                                                    std::string(kAuthTarget) + ": Creating new auth window"}));
-  ASSERT_TRUE(auth::open_auth_window(app(), lock).ok());  // no other window: no failure
+  ASSERT_TRUE(open_auth_window(app(), lock).ok());  // no other window: no failure
   EXPECT_EQ(log_lines().back(), std::string(kAuthTarget) + ": Auth window already exists, showing it");
 }
 
@@ -86,7 +86,7 @@ TEST_P(OpenerFailureTest, FailureStopsBeforeTheOtherWindowCloses) {
   const auto& c = GetParam();
   c.arrange(shell);
   ::testing::internal::CaptureStdout();
-  const auto r = c.main_opener ? open_main_window(app(), lock) : auth::open_auth_window(app(), lock);
+  const auto r = c.main_opener ? open_main_window(app(), lock) : open_auth_window(app(), lock);
   ::testing::internal::GetCapturedStdout();
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), c.error);

@@ -2,23 +2,19 @@
 
 #include <gio/gio.h>
 
-#include "platform/linux/plugins/gtk_ptr.h"
+#include "platform/linux/glib/glib_ptr.h"
 
 namespace tavik::plugins {
 namespace {
 
-struct AppInfoListFree {
-  void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
-};
-
 // The installed application whose desktop id is `name` or `name` + ".desktop".
-GObjectPtr<GAppInfo> find_application(const std::string& name) {
-  std::unique_ptr<GList, AppInfoListFree> all(g_app_info_get_all());
+glib::GObjectPtr<GAppInfo> find_application(const std::string& name) {
+  const glib::GObjectListPtr all(g_app_info_get_all());
   for (GList* item = all.get(); item != nullptr; item = item->next) {
     auto* info = G_APP_INFO(item->data);
     const char* id = g_app_info_get_id(info);
     if (id != nullptr && (name == id || name + ".desktop" == id))
-      return GObjectPtr<GAppInfo>(G_APP_INFO(g_object_ref(info)));
+      return glib::retain_gobject(info);
   }
   return nullptr;
 }
@@ -29,7 +25,7 @@ Result<void> launch_uri_with_gio(const std::string& url, const std::optional<std
   GError* raw_error = nullptr;
   if (!with) {
     const gboolean launched = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &raw_error);
-    GErrorPtr error(raw_error);
+    const glib::GErrorPtr error(raw_error);
     if (!launched) return make_error("Failed to open url " + url + ": " + (error ? error->message : "unknown error"));
     return {};
   }
@@ -38,7 +34,7 @@ Result<void> launch_uri_with_gio(const std::string& url, const std::optional<std
   GList uris{};
   uris.data = const_cast<char*>(url.c_str());
   const gboolean launched = g_app_info_launch_uris(app.get(), &uris, nullptr, &raw_error);
-  GErrorPtr error(raw_error);
+  const glib::GErrorPtr error(raw_error);
   if (!launched) return make_error("Failed to open url " + url + ": " + (error ? error->message : "unknown error"));
   return {};
 }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/linux/plugins/gtk_ptr.h"
+#include "platform/linux/glib/glib_ptr.h"
 
 namespace tavik::plugins {
 namespace {
@@ -65,7 +65,7 @@ GtkWidget* show_message_dialog(const MessageDialogSpec& spec, GtkWindow* parent,
 }
 
 GtkWindow* find_parent_window(std::string_view window_label) {
-  GListPtr toplevels(gtk_window_list_toplevels());
+  const glib::GListPtr toplevels(gtk_window_list_toplevels());
   GtkWindow* active = nullptr;
   GtkWindow* visible = nullptr;
   for (GList* item = toplevels.get(); item != nullptr; item = item->next) {

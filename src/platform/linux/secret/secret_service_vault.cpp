@@ -7,15 +7,11 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/linux/glib/glib_ptr.h"
 #include "platform/linux/secret/key_vault.h"
 
 namespace tavik::secret {
 namespace {
-
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
 // secret_password_free wipes the text before freeing it.
 struct PasswordFree {
@@ -45,7 +41,7 @@ class CallDeadline {
       : cancellable_(g_cancellable_new()), watch_([this, wait] {
           std::unique_lock lock(mutex_);
           if (!returned_changed_.wait_for(lock, wait, [this] { return returned_; }))
-            g_cancellable_cancel(cancellable_);
+            g_cancellable_cancel(cancellable_.get());
         }) {}
   ~CallDeadline() {
     {
@@ -54,16 +50,15 @@ class CallDeadline {
     }
     returned_changed_.notify_one();
     watch_.join();
-    g_object_unref(cancellable_);
   }
   CallDeadline(const CallDeadline&) = delete;
   CallDeadline& operator=(const CallDeadline&) = delete;
 
-  GCancellable* cancellable() const { return cancellable_; }
-  bool passed() const { return g_cancellable_is_cancelled(cancellable_) != FALSE; }
+  GCancellable* cancellable() const { return cancellable_.get(); }
+  bool passed() const { return g_cancellable_is_cancelled(cancellable_.get()) != FALSE; }
 
  private:
-  GCancellable* cancellable_;
+  glib::GObjectPtr<GCancellable> cancellable_;
   std::mutex mutex_;
   std::condition_variable returned_changed_;
   bool returned_ = false;
@@ -84,7 +79,7 @@ class SecretServiceVault final : public KeyVault {
     CallDeadline deadline(wait_);
     PasswordPtr password(secret_password_lookup_sync(&store_key_schema(), deadline.cancellable(), &raw_error,
                                                      "purpose", kPurpose, nullptr));
-    ErrorPtr error(raw_error);
+    const glib::GErrorPtr error(raw_error);
     if (error) return make_error(failure_text(deadline, error.get()));
     if (!password) return std::optional<std::string>{};
     return std::optional<std::string>(std::string(password.get()));
@@ -96,7 +91,7 @@ class SecretServiceVault final : public KeyVault {
     const gboolean stored =
         secret_password_store_sync(&store_key_schema(), SECRET_COLLECTION_DEFAULT, "Tavik store key",
                                    key_text.c_str(), deadline.cancellable(), &raw_error, "purpose", kPurpose, nullptr);
-    ErrorPtr error(raw_error);
+    const glib::GErrorPtr error(raw_error);
     if (!stored) return make_error(error ? failure_text(deadline, error.get()) : "the Secret Service refused the key");
     return {};
   }

@@ -1,5 +1,6 @@
 #include "platform/linux/shell/bridge.h"
 
+#include "platform/linux/glib/glib_ptr.h"
 #include "platform/linux/shell/bridge_protocol.h"
 #include "platform/linux/shell/page_scripts.h"
 #include "platform/linux/shell/shell_window.h"
@@ -20,9 +21,8 @@ ScriptReplyResponder::Pending::~Pending() {
 }
 
 void ScriptReplyResponder::Pending::send(const std::string& envelope) {
-  JSCValue* value = jsc_value_new_string(js_context_, envelope.c_str());
-  webkit_script_message_reply_return_value(reply_, value);
-  g_object_unref(value);
+  const auto value = glib::adopt_gobject(jsc_value_new_string(js_context_, envelope.c_str()));
+  webkit_script_message_reply_return_value(reply_, value.get());
 }
 
 ScriptReplyResponder::ScriptReplyResponder(std::shared_ptr<MainDispatcher> dispatcher,

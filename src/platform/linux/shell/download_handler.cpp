@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/linux/glib/glib_ptr.h"
 #include "platform/linux/shell/downloads.h"
-#include "platform/linux/shell/gobject_ptr.h"
 #include "platform/linux/shell/origin.h"
 
 namespace tavik::shell {
@@ -16,8 +16,6 @@ constexpr std::string_view kDownloadsTarget = "tavik_shell::downloads";
 struct DownloadContext {
   std::shared_ptr<platform::Logger> logger;
 };
-
-using GString = std::unique_ptr<char, GFreeDeleter>;
 
 const char* env_value(const char* name) { return g_getenv(name); }
 
@@ -39,7 +37,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
     webkit_download_cancel(download);
     return TRUE;
   }
-  GString uri(g_filename_to_uri(path->c_str(), nullptr, nullptr));
+  const glib::GCharPtr uri(g_filename_to_uri(path->c_str(), nullptr, nullptr));
   if (!uri) {
     std::filesystem::remove(*path);
     webkit_download_cancel(download);
@@ -54,7 +52,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 std::filesystem::path destination_path(WebKitDownload* download) {
   const char* uri = webkit_download_get_destination(download);
   if (uri == nullptr) return {};
-  GString file(g_filename_from_uri(uri, nullptr, nullptr));
+  const glib::GCharPtr file(g_filename_from_uri(uri, nullptr, nullptr));
   return file ? std::filesystem::path(file.get()) : std::filesystem::path();
 }
 

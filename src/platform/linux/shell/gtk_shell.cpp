@@ -54,8 +54,8 @@ void trust_test_certificate(WebKitWebContext* ctx, platform::Logger& logger) {
   const char* file = g_getenv("TAVIK_TEST_TLS_CERT");
   if (file == nullptr || *file == '\0') return;
   GError* raw_error = nullptr;
-  auto certificate = adopt_gobject(g_tls_certificate_new_from_file(file, &raw_error));
-  const auto error = RefPtr<GError, g_error_free>::adopt(raw_error);
+  auto certificate = glib::adopt_gobject(g_tls_certificate_new_from_file(file, &raw_error));
+  const glib::GErrorPtr error(raw_error);
   if (!certificate) {
     logger.log(platform::LogLevel::Error, kShellTarget,
                std::string("TAVIK_TEST_TLS_CERT cannot be loaded: ") +
@@ -250,19 +250,19 @@ WebKitWebContext* GtkShell::web_context(bool ephemeral) {
   return ephemeral_context_.get();
 }
 
-GObjectPtr<WebKitWebContext> GtkShell::make_web_context(bool ephemeral) {
-  GObjectPtr<WebKitWebContext> ctx;
+glib::GObjectPtr<WebKitWebContext> GtkShell::make_web_context(bool ephemeral) {
+  glib::GObjectPtr<WebKitWebContext> ctx;
   if (ephemeral) {
-    ctx = adopt_gobject(webkit_web_context_new_ephemeral());
+    ctx = glib::adopt_gobject(webkit_web_context_new_ephemeral());
   } else {
     // Web storage lives beside the application's other per-user data.
     auto data = app_data_dir();
     const std::string identifier = context_.config.identifier;
     const auto cache = std::filesystem::path(g_get_user_cache_dir()) / identifier / "webview";
-    auto manager = adopt_gobject(webkit_website_data_manager_new(
+    auto manager = glib::adopt_gobject(webkit_website_data_manager_new(
         "base-data-directory", data ? (data.value() / "webview").c_str() : nullptr,
         "base-cache-directory", cache.c_str(), nullptr));
-    ctx = adopt_gobject(WEBKIT_WEB_CONTEXT(
+    ctx = glib::adopt_gobject(WEBKIT_WEB_CONTEXT(
         g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(), nullptr)));
   }
   webkit_web_context_set_cache_model(ctx.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -287,24 +287,22 @@ void GtkShell::serve(WebKitURISchemeRequest* request) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
   if (uri == nullptr || !is_app_origin(uri) || context_.assets == nullptr) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown address");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    const glib::GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown address"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
   auto page = context::serve_asset(*context_.assets, path != nullptr ? path : "/");
   if (!page) {
     const std::string message = std::string("asset not found: ") + (path ? path : "/");
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    const glib::GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str()));
+    webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
   const auto size = static_cast<gint64>(page->bytes.size());
   GBytes* bytes = g_bytes_new(page->bytes.data(), page->bytes.size());
-  auto stream = adopt_gobject(g_memory_input_stream_new_from_bytes(bytes));
+  auto stream = glib::adopt_gobject(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
-  auto response = adopt_gobject(webkit_uri_scheme_response_new(stream.get(), size));
+  auto response = glib::adopt_gobject(webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), page->mime_type.c_str());
   // The page's own fetch() sees only what the header list holds.

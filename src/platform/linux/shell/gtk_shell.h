@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/glib/glib_ptr.h"
 #include "platform/linux/shell/builtin_plugins.h"
-#include "platform/linux/shell/gobject_ptr.h"
 #include "platform/linux/shell/main_dispatcher.h"
 #include "platform/linux/shell/task_pools.h"
 #include "platform/linux/shell/window_state.h"
@@ -81,7 +81,7 @@ class GtkShell final : public platform::ShellHandle,
   WebKitWebView* current_web_view();
 
  private:
-  GObjectPtr<WebKitWebContext> make_web_context(bool ephemeral);
+  glib::GObjectPtr<WebKitWebContext> make_web_context(bool ephemeral);
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
   void serve(WebKitURISchemeRequest* request);
 #ifdef TAVIK_AUTOMATION_MODE
@@ -108,8 +108,8 @@ class GtkShell final : public platform::ShellHandle,
   bool ended_ = false;                        // main thread
   bool automation_ = false;
 
-  GObjectPtr<WebKitWebContext> web_context_;
-  GObjectPtr<WebKitWebContext> ephemeral_context_;
+  glib::GObjectPtr<WebKitWebContext> web_context_;
+  glib::GObjectPtr<WebKitWebContext> ephemeral_context_;
 };
 
 }  // namespace tavik::shell

@@ -39,12 +39,12 @@ std::string origin_of(std::string_view uri) {
   return text;
 }
 
-GObjectPtr<GdkPixbuf> icon_pixbuf(const context::Icon& icon) {
+glib::GObjectPtr<GdkPixbuf> icon_pixbuf(const context::Icon& icon) {
   if (icon.width == 0 || icon.height == 0 ||
       icon.rgba.size() != std::size_t{icon.width} * icon.height * 4)
     return {};
   GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-  auto pixbuf = adopt_gobject(gdk_pixbuf_new_from_bytes(
+  auto pixbuf = glib::adopt_gobject(gdk_pixbuf_new_from_bytes(
       bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
       static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
   g_bytes_unref(bytes);
@@ -53,9 +53,9 @@ GObjectPtr<GdkPixbuf> icon_pixbuf(const context::Icon& icon) {
 
 // A script string's length in UTF-16 units, read without copying the string out.
 std::optional<std::size_t> script_string_length(JSCValue* value) {
-  auto length_of = adopt_gobject(jsc_context_evaluate(jsc_value_get_context(value), "(s) => s.length", -1));
+  auto length_of = glib::adopt_gobject(jsc_context_evaluate(jsc_value_get_context(value), "(s) => s.length", -1));
   if (!length_of || !jsc_value_is_function(length_of.get())) return std::nullopt;
-  auto length = adopt_gobject(jsc_value_function_call(length_of.get(), JSC_TYPE_VALUE, value, G_TYPE_NONE));
+  auto length = glib::adopt_gobject(jsc_value_function_call(length_of.get(), JSC_TYPE_VALUE, value, G_TYPE_NONE));
   if (!length || !jsc_value_is_number(length.get())) return std::nullopt;
   return static_cast<std::size_t>(jsc_value_to_double(length.get()));
 }
@@ -92,7 +92,7 @@ Result<void> GtkShellWindow::build(const context::WindowConfiguration& entry) {
   auto shell = shell_.lock();
   if (!shell) return make_error("the shell has ended");
 
-  content_ = adopt_gobject(webkit_user_content_manager_new());
+  content_ = glib::adopt_gobject(webkit_user_content_manager_new());
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(),
                                                                               "tavik", nullptr))
     return make_error("could not register the page bridge");
@@ -100,16 +100,16 @@ Result<void> GtkShellWindow::build(const context::WindowConfiguration& entry) {
                    G_CALLBACK(&GtkShellWindow::on_script_message), this);
   refresh_page_scripts();
 
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  const auto settings = glib::adopt_gobject(webkit_settings_new());
+  webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
 #ifdef NDEBUG
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
 #else
-  webkit_settings_set_enable_developer_extras(settings, entry.devtools.value_or(false));
+  webkit_settings_set_enable_developer_extras(settings.get(), entry.devtools.value_or(false));
 #endif
   if (g_getenv(platform::kPageConsoleVariable) != nullptr)
-    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
-  apply_one_page_settings(settings, shell->automation());
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
+  apply_one_page_settings(settings.get(), shell->automation());
 
   // A window opened while another is still open (the switch between the two) shares its
   // web process instead of starting one more. A related view brings its web context and
@@ -120,15 +120,14 @@ Result<void> GtkShellWindow::build(const context::WindowConfiguration& entry) {
   GtkWidget* view =
       related != nullptr
           ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-                                    content_.get(), "settings", settings, nullptr))
+                                    content_.get(), "settings", settings.get(), nullptr))
           : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
-                                    content_.get(), "settings", settings, "is-controlled-by-automation",
+                                    content_.get(), "settings", settings.get(), "is-controlled-by-automation",
                                     shell->automation() ? TRUE : FALSE, nullptr));
-  g_object_unref(settings);
-  web_view_ = adopt_gobject(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
+  web_view_ = glib::adopt_gobject(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  window_ = retain_gobject(window);
+  window_ = glib::retain_gobject(window);
   GtkWindow* gwin = GTK_WINDOW(window);
   gtk_window_set_title(gwin, entry.title.c_str());
   gtk_window_set_decorated(gwin, entry.decorations ? TRUE : FALSE);
@@ -210,16 +209,8 @@ std::string GtkShellWindow::debug_description() const {
          (alive_.load() ? "true" : "false") + " }";
 }
 
-Result<void> GtkShellWindow::gone() const {
+Error GtkShellWindow::gone() const {
   return make_error("window " + label_ + " is closed");
-}
-
-Result<void> GtkShellWindow::on_main(std::function<Result<void>(GtkShellWindow&)> op) {
-  if (!alive_.load()) return gone();
-  return dispatcher_->call<void>([self = shared_from_this(), op = std::move(op)]() -> Result<void> {
-    if (!self->alive_.load() || !self->window_) return self->gone();
-    return op(*self);
-  });
 }
 
 Result<void> GtkShellWindow::show() {
@@ -284,13 +275,7 @@ Result<void> GtkShellWindow::set_minimizable(bool minimizable) {
 }
 
 Result<bool> GtkShellWindow::is_minimizable() {
-  bool answer = false;
-  auto result = on_main([&answer](GtkShellWindow& w) -> Result<void> {
-    answer = w.minimizable_;
-    return {};
-  });
-  if (!result) return make_error(result.error());
-  return answer;
+  return on_main<bool>([](GtkShellWindow& w) -> Result<bool> { return w.minimizable_; });
 }
 
 Result<void> GtkShellWindow::minimize() {
@@ -343,8 +328,8 @@ Result<void> GtkShellWindow::start_dragging() {
 }
 
 Result<WindowState> GtkShellWindow::state() {
-  WindowState state;
-  auto result = on_main([&state](GtkShellWindow& w) -> Result<void> {
+  return on_main<WindowState>([](GtkShellWindow& w) -> Result<WindowState> {
+    WindowState state;
     GtkWindow* window = GTK_WINDOW(w.window_.get());
     state.title = gtk_window_get_title(window) ? gtk_window_get_title(window) : "";
     state.visible = gtk_widget_get_visible(w.window_.get());
@@ -368,10 +353,8 @@ Result<WindowState> GtkShellWindow::state() {
       state.outer_height = frame.height;
     }
     state.scale_factor = gtk_widget_get_scale_factor(w.window_.get());
-    return {};
+    return state;
   });
-  if (!result) return make_error(result.error());
-  return state;
 }
 
 void GtkShellWindow::evaluate_script(const std::string& script) {
@@ -460,7 +443,7 @@ gboolean GtkShellWindow::on_script_message(WebKitUserContentManager*, JSCValue* 
     responder->reject(fits.error());
     return TRUE;
   }
-  std::unique_ptr<char, GFreeDeleter> text(jsc_value_to_string(value));
+  const glib::GCharPtr text(jsc_value_to_string(value));
   auto decoded = decode_bridge_request(text ? text.get() : "");
   if (!decoded) {
     responder->reject(decoded.error());

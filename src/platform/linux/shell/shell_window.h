@@ -6,11 +6,13 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "context/application_context.h"
-#include "platform/linux/shell/gobject_ptr.h"
+#include "platform/linux/glib/glib_ptr.h"
 #include "platform/linux/shell/main_dispatcher.h"
 #include "platform/linux/shell/window_state.h"
 #include "platform/shell.h"
@@ -68,8 +70,17 @@ class GtkShellWindow final : public platform::Window,
 
  private:
   Result<void> build(const context::WindowConfiguration& entry);
-  Result<void> on_main(std::function<Result<void>(GtkShellWindow&)> op);
-  Result<void> gone() const;
+  // Runs `op` on the main thread while the window is open and answers what it answers.
+  // `T` is named, never deduced: `on_main<bool>(...)`.
+  template <class T = void>
+  Result<T> on_main(std::type_identity_t<std::function<Result<T>(GtkShellWindow&)>> op) {
+    if (!alive_.load()) return gone();
+    return dispatcher_->call<T>([self = shared_from_this(), op = std::move(op)]() -> Result<T> {
+      if (!self->alive_.load() || !self->window_) return self->gone();
+      return op(*self);
+    });
+  }
+  Error gone() const;
   void apply_functions_hint();
   void refresh_page_scripts();
 
@@ -100,9 +111,9 @@ class GtkShellWindow final : public platform::Window,
   std::atomic<std::uint64_t> page_generation_{1};
 
   // Main thread only.
-  GObjectPtr<GtkWidget> window_;
-  GObjectPtr<WebKitWebView> web_view_;
-  GObjectPtr<WebKitUserContentManager> content_;
+  glib::GObjectPtr<GtkWidget> window_;
+  glib::GObjectPtr<WebKitWebView> web_view_;
+  glib::GObjectPtr<WebKitUserContentManager> content_;
   bool minimizable_ = true;
   bool maximizable_ = true;
   bool closable_ = true;

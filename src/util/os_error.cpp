@@ -1,4 +1,4 @@
-#include "lib/os_error.h"
+#include "util/os_error.h"
 
 #include <system_error>
 

@@ -1,9 +1,9 @@
-#include "auth/commands.h"
+#include "windows/auth_window.h"
 
-namespace tavik::auth {
+namespace tavik::windows {
 
-Result<void> open_auth_window(platform::ShellHandle& app, windows::WindowSwitchLock& lock) {
-  static constexpr windows::OpenerTexts kAuth{
+Result<void> open_auth_window(platform::ShellHandle& app, WindowSwitchLock& lock) {
+  static constexpr OpenerTexts kAuth{
       .label = "auth",
       .other_label = "main",
       .log_target = kAuthLogTarget,
@@ -17,7 +17,7 @@ Result<void> open_auth_window(platform::ShellHandle& app, windows::WindowSwitchL
       .print_lookup = false,
   };
   const auto held = lock.hold();
-  return windows::open_window(app, kAuth);
+  return open_window(app, kAuth);
 }
 
-}  // namespace tavik::auth
+}  // namespace tavik::windows
