@@ -6,11 +6,12 @@ import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import {
-  mkdtempSync, mkdirSync, readFileSync, writeFileSync, existsSync, rmSync, readdirSync, readlinkSync, realpathSync,
+  mkdtempSync, mkdirSync, readFileSync, writeFileSync, existsSync, readdirSync, readlinkSync, realpathSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { binary, programSkipReason } from './lib/program.mjs';
+import { removeDir } from './lib/scratch.mjs';
 import { freePort, newSession, runProgram, startDriver, waitFor } from './lib/webdriver.mjs';
 
 const skip = programSkipReason();
@@ -29,7 +30,7 @@ const SESSION = {
 };
 
 const scratch = [];
-after(() => scratch.forEach((dir) => rmSync(dir, { recursive: true, force: true })));
+after(() => scratch.forEach(removeDir));
 
 function freshDir(prefix) {
   const dir = mkdtempSync(join(tmpdir(), prefix));

@@ -4,13 +4,14 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync } from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { programPath, programSkipReason } from "./lib/program.mjs";
+import { removeDir } from "./lib/scratch.mjs";
 import { newSession, startDriver, waitFor } from "./lib/webdriver.mjs";
 import { x11Windows } from "./lib/x11.mjs";
 
@@ -38,7 +39,7 @@ describe("shell", { skip }, () => {
   after(async () => {
     if (session) await session.delete().catch(() => {});
     if (driver) await driver.stop();
-    if (home) rmSync(home, { recursive: true, force: true });
+    if (home) removeDir(home);
   });
 
   test("the bootstrap describes the window and carries the page globals", async () => {
