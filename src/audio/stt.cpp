@@ -11,6 +11,13 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+// GCC 12 at -O2 reports a new/delete mismatch on this file's coroutine frames that isn't
+// there: Asio's awaitable frames allocate and free through one class-specific pair. A
+// false positive of that compiler only, so it is silenced for it alone.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace tavik::audio {
 
 namespace asio = boost::asio;
