@@ -6,15 +6,13 @@ import axios, {
   type InternalAxiosRequestConfig,
 } from "axios";
 import { useCognito } from "@/hooks/signin/useCognito";
-import { signOut } from "@/hooks/signin/signOut";
-import { isRefusedRenewal } from "@/hooks/signin/userPool";
+import { renewedToken } from "@/hooks/signin/renewedToken";
 import { describeError } from "@/utils/describeError";
 import { isJwtExpired } from "@/utils/jwt";
 import {
   currentSession,
   renewalInFlight,
   renewIdToken,
-  SignedOutDuringRenewal,
   type RefreshSession,
 } from "@/hooks/signin/tokenRenewal";
 
@@ -40,23 +38,13 @@ class RenewalFailure {
   constructor(readonly cause: unknown) {}
 }
 
-async function renewed(
+function renewed(
   renewal: ReturnType<typeof renewIdToken>,
   logText: string,
 ): Promise<string> {
-  try {
-    return await renewal.token;
-  } catch (error) {
-    if (renewal.started) {
-      console.error(logText, describeError(error));
-      // Only a refused refresh token ends the sign-in; an unreachable or failing
-      // provider fails this request and keeps the session for the next one.
-      // A sign-out already under way needs no second one.
-      if (!(error instanceof SignedOutDuringRenewal) && isRefusedRenewal(error))
-        await signOut().catch(() => undefined);
-    }
+  return renewedToken(renewal, logText).catch((error: unknown) => {
     throw new RenewalFailure(error);
-  }
+  });
 }
 
 /**
