@@ -11,10 +11,10 @@ import {
 const Session = z.object({ id: z.string(), count: z.number() });
 
 describe("checkedAnswer", () => {
-  it("hands back the answer, extra fields and all", () => {
+  it("hands back the page's own type; extra fields pass", () => {
     expect(
       checkedAnswer(Session, { id: "a", count: 1, more: true }, "The service"),
-    ).toEqual({ id: "a", count: 1, more: true });
+    ).toEqual({ id: "a", count: 1 });
   });
 
   it.each([
@@ -25,10 +25,7 @@ describe("checkedAnswer", () => {
   ])("refuses %s with one sentence naming the peer", (_name, value) => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     expect(() => checkedAnswer(Session, value, "The history service")).toThrow(
-      new AnswerShapeError(
-        "The history service",
-        "",
-      ).message,
+      new AnswerShapeError("The history service", "").message,
     );
   });
 
