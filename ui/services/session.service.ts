@@ -1,15 +1,24 @@
+import { z } from "zod";
 import { loadStore } from "@/shell";
+import { checkedAnswer } from "@/utils/checkedAnswer";
+
+// Every key may be missing (a record from an older build, a half-written one), but a
+// key that is there must have its type: a token that is not text is no token. Keys
+// of its own pass untouched, so a renewal rewrites the record without losing them.
+const sessionSchema = z.looseObject({
+  accessToken: z.string().optional(),
+  expireAt: z.number().optional(),
+  idToken: z.string().optional(),
+  refreshToken: z.string().optional(),
+  username: z.string().optional(),
+  userId: z.string().optional(),
+  workspaceId: z.number().optional(),
+});
 
 /** The signed-in user's record, kept in the store file `.session` under `userSession`. */
-export interface Session {
-  accessToken?: string;
-  expireAt?: number;
-  idToken?: string;
-  refreshToken?: string;
-  username?: string;
-  userId?: string;
-  workspaceId?: number;
-}
+export type Session = z.infer<typeof sessionSchema>;
+
+const STORED_SESSION = "The stored session";
 
 /** The parts of the identity provider's session object that the record is built from. */
 export interface IdentitySession {
@@ -115,9 +124,11 @@ export function createSessionService() {
       await write({ ...record, ...tokensOf(identity) });
     },
 
+    /** The stored record; one that is not a record fails as unreadable. */
     async getSession(): Promise<Session | undefined> {
-      const value = await handle().get<Session | null>(SESSION_KEY);
-      return value ?? undefined;
+      const value = await handle().get<unknown>(SESSION_KEY);
+      if (value === null || value === undefined) return undefined;
+      return checkedAnswer(sessionSchema, value, STORED_SESSION);
     },
 
     async clearSession(): Promise<void> {

@@ -1,10 +1,39 @@
+import { z } from "zod";
 import { invoke } from "@/shell";
+import { checkedAnswer } from "@/utils/checkedAnswer";
+
+const settingsSchema = z.object({
+  opacity: z.number().min(0).max(1),
+  contentProtected: z.boolean(),
+  blackholeStepsShows: z.boolean(),
+});
 
 /** The page's copy of the core's settings record. */
-export interface Settings {
-  opacity: number;
-  contentProtected: boolean;
-  blackholeStepsShows: boolean;
+export type Settings = z.infer<typeof settingsSchema>;
+
+const SETTINGS_SOURCE = "The settings file";
+
+/** Each update answers whether the core applied it. */
+const appliedSchema = z.boolean();
+
+/** A change goes to the core; its answer is checked here, and a failure is logged. */
+async function sendChange(
+  cmd: string,
+  args: Record<string, unknown>,
+  log: (applied: boolean) => void,
+): Promise<boolean | undefined> {
+  try {
+    const rs = checkedAnswer(
+      appliedSchema,
+      await invoke<unknown>(cmd, args),
+      SETTINGS_SOURCE,
+    );
+    log(rs);
+    return rs;
+  } catch (error) {
+    console.error(error);
+    return undefined;
+  }
 }
 
 /**
@@ -30,21 +59,19 @@ export function createSettingsService() {
     done: Promise<boolean | undefined>;
   } | null = null;
 
-  async function sendOpacity(opacity: number): Promise<boolean | undefined> {
-    try {
-      const rs = await invoke<boolean>("update_opacity", { opacity });
-      console.log("🚀 ~ setOpacity ~ rs:", rs);
-      return rs;
-    } catch (error) {
-      console.error(error);
-      return undefined;
-    }
-  }
+  const sendOpacity = (opacity: number) =>
+    sendChange("update_opacity", { opacity }, (rs) =>
+      console.log("🚀 ~ setOpacity ~ rs:", rs),
+    );
 
   return {
     async readSettings(): Promise<Settings | undefined> {
       try {
-        return await invoke<Settings>("read_settings", {});
+        return checkedAnswer(
+          settingsSchema,
+          await invoke<unknown>("read_settings", {}),
+          SETTINGS_SOURCE,
+        );
       } catch (error) {
         console.error(error);
         return undefined;
@@ -69,33 +96,19 @@ export function createSettingsService() {
     },
 
     setContentProtected(flag: boolean): Promise<boolean | undefined> {
-      return enqueue(async () => {
-        try {
-          const rs = await invoke<boolean>("update_content_protected", {
-            protected: flag,
-          });
-          console.log("🚀 ~ setContentProtected ~ rs:", rs);
-          return rs;
-        } catch (error) {
-          console.error(error);
-          return undefined;
-        }
-      });
+      return enqueue(() =>
+        sendChange("update_content_protected", { protected: flag }, (rs) =>
+          console.log("🚀 ~ setContentProtected ~ rs:", rs),
+        ),
+      );
     },
 
     setBlackholeStepsShow(show: boolean): Promise<boolean | undefined> {
-      return enqueue(async () => {
-        try {
-          const rs = await invoke<boolean>("update_blackhole_steps_show", {
-            show,
-          });
-          console.log(rs);
-          return rs;
-        } catch (error) {
-          console.error(error);
-          return undefined;
-        }
-      });
+      return enqueue(() =>
+        sendChange("update_blackhole_steps_show", { show }, (rs) =>
+          console.log(rs),
+        ),
+      );
     },
   };
 }

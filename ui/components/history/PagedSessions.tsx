@@ -3,6 +3,7 @@ import { useQuery } from "@tanstack/react-query";
 import { GlassLayout } from "@/components/layout/GlassLayout";
 import type { SessionListQuery } from "@/hooks/sessions/sessionQueries";
 import type { SessionKind } from "@/hooks/sessions/sessionTypes";
+import { skippedRowsText } from "@/utils/checkedAnswer";
 import { PAGE_SIZE, pageCount, pageSkip } from "./paging";
 import { SessionList } from "./SessionList";
 import { SessionsPager } from "./SessionsPager";
@@ -28,6 +29,7 @@ export function PagedSessions({
       <GlassLayout className="min-h-0 flex-1 rounded-2xl p-4">
         <SessionList
           sessions={data?.sessions ?? []}
+          skippedText={skippedRowsText(data?.skipped ?? 0, "session")}
           isLoading={isLoading}
           error={error}
           kind={kind}

@@ -1,15 +1,26 @@
 import { ErrorAlert } from "@/components/layout/ErrorAlert";
 import type { SessionEntry, SessionKind } from "@/hooks/sessions/sessionTypes";
 import { useOpenSessionDetails } from "@/hooks/sessions/openSessionDetails";
+import { AnswerShapeError } from "@/utils/checkedAnswer";
 import { SessionListItem } from "./SessionListItem";
+
+/** A service's own failure reads as before; an unreadable answer says so. */
+function listFailure(error: unknown): string {
+  return error instanceof AnswerShapeError
+    ? error.message
+    : "Error loading sessions";
+}
 
 export function SessionList({
   sessions,
+  skippedText,
   isLoading,
   error,
   kind,
 }: {
   sessions: SessionEntry[];
+  /** Says that unreadable sessions were left out, when some were. */
+  skippedText?: string;
   isLoading: boolean;
   error: unknown;
   kind: SessionKind;
@@ -27,11 +38,11 @@ export function SessionList({
   if (error) {
     return (
       <div className="flex size-full items-center justify-center">
-        <ErrorAlert error="Error loading sessions" />
+        <ErrorAlert error={listFailure(error)} />
       </div>
     );
   }
-  if (sessions.length === 0) {
+  if (sessions.length === 0 && !skippedText) {
     return (
       <p className="flex size-full items-center justify-center text-gray-400">
         No sessions found
@@ -40,6 +51,7 @@ export function SessionList({
   }
   return (
     <div className="flex size-full flex-col gap-3 overflow-y-auto p-1">
+      {skippedText ? <ErrorAlert error={skippedText} /> : null}
       {sessions.map((session) => (
         <SessionListItem
           key={session.session_id}

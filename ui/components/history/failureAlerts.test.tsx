@@ -1,5 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { cleanup, render, screen, within } from "@testing-library/react";
+import {
+  cleanup,
+  render,
+  screen,
+  waitFor,
+  within,
+} from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, RouterProvider } from "@tanstack/react-router";
 import type { InternalAxiosRequestConfig } from "axios";
@@ -114,6 +120,141 @@ describe("pages whose request failed", { timeout: 30_000 }, () => {
     );
     expect(screen.queryByLabelText("Loading session")).toBeNull();
     expect(screen.queryByText("No sessions found")).toBeNull();
+  });
+});
+
+const HTML = {
+  status: 200,
+  data: "<!doctype html><html><body>Sign in to the Wi-Fi</body></html>",
+};
+const ok = (data: unknown) => ({ status: 200, data });
+const UNREADABLE = {
+  interview: "The interview service sent an answer the app cannot read.",
+  help: "The help service sent an answer the app cannot read.",
+  user: "The user service sent an answer the app cannot read.",
+};
+const entry = (id: unknown) => ({
+  session_id: id,
+  module: "interviewee",
+  timestamp: "2026-11-30T18:00:00Z",
+});
+
+describe("answers of the wrong shape", { timeout: 30_000 }, () => {
+  it.each([
+    ["the history list", "/sessions", "/get_session_ids_by_user_id", HTML],
+    [
+      "the history list",
+      "/sessions",
+      "/get_session_ids_by_user_id",
+      ok({ sessions: "none" }),
+    ],
+    ["the history list", "/sessions", "/get_session_ids_by_user_id", ok(null)],
+    [
+      "the history list",
+      "/sessions",
+      "/get_session_ids_by_user_id",
+      ok({ total_sessions: 2 }),
+    ],
+    [
+      "the details",
+      "/sessions/s-1?type=Interviewee",
+      "/get_session_by_id",
+      HTML,
+    ],
+    [
+      "the details",
+      "/sessions/s-1?type=Interviewee",
+      "/get_session_by_id",
+      ok({ messages: "none" }),
+    ],
+    ["the profile", "/profile", "/login", HTML],
+    ["the profile", "/profile", "/login", ok(null)],
+    ["the profile", "/profile", "/login", ok({ result: {} })],
+    [
+      "the profile",
+      "/profile",
+      "/login",
+      ok({ result: { user_data: { first_name: 7 } } }),
+    ],
+  ])(
+    "%s at %s: %s answering %j shows the alert",
+    async (_view, path, asked, wrong) => {
+      answer({
+        "/get_session_ids_by_user_id": ok({ sessions: [], total_sessions: 0 }),
+        "/get_session_by_id": ok({ messages: [] }),
+        "/login": ok({ result: { user_data: {} } }),
+        [asked]: wrong,
+      });
+      await open(path);
+      const sentence =
+        asked === "/login" ? UNREADABLE.user : UNREADABLE.interview;
+      expect(
+        await screen.findByRole("alert", {}, FIRST_VISIT),
+      ).toHaveTextContent(sentence);
+      expect(screen.queryByText("No sessions found")).toBeNull();
+      expect(screen.queryByLabelText("Loading session")).toBeNull();
+      // The window keeps its own frame.
+      expect(screen.getByText("Tavik Ai")).toBeInTheDocument();
+    },
+  );
+
+  it("the dashboard says so in both counts and both recent lists", async () => {
+    answer({ "/get_session_ids_by_user_id": HTML, "/login": HTML });
+    await open("/");
+    await screen.findAllByRole("alert", {}, FIRST_VISIT);
+    await waitFor(() => expect(screen.getAllByRole("alert")).toHaveLength(4));
+    const texts = screen
+      .getAllByRole("alert")
+      .map((alert) => alert.textContent);
+    expect(texts.filter((text) => text === UNREADABLE.interview)).toHaveLength(
+      2,
+    );
+    expect(texts.filter((text) => text === UNREADABLE.help)).toHaveLength(2);
+    expect(screen.queryByText(/sessions founds\./)).toBeNull();
+    expect(
+      within(screen.getByLabelText("Interviewee Sessions")).queryByText("0"),
+    ).toBeNull();
+  });
+
+  it("a bad session row is left out of the history and the dashboard, and both say so", async () => {
+    answer({
+      "/get_session_ids_by_user_id": ok({
+        sessions: [entry("s-1"), entry(null), { session_id: "s-3" }],
+        total_sessions: 3,
+      }),
+    });
+    await open("/sessions");
+    expect(await screen.findByRole("alert", {}, FIRST_VISIT)).toHaveTextContent(
+      "2 sessions could not be read and are not shown.",
+    );
+    expect(screen.getAllByText("Interviewee Session")).toHaveLength(1);
+    cleanup();
+
+    await open("/");
+    await waitFor(() =>
+      expect(
+        screen.getAllByText("2 sessions could not be read and are not shown."),
+      ).toHaveLength(2),
+    );
+  });
+
+  it("a message whose content is no text is left out of the details, and they say so", async () => {
+    answer({
+      "/get_session_by_id": ok({
+        messages: [
+          { sender: "Interviewer", content: "Tell me about yourself." },
+          { sender: "interview-ai", content: null },
+          { sender: "interview-ai", content: 42 },
+          { sender: "interview-ai", content: "I build compilers." },
+        ],
+      }),
+    });
+    await open("/sessions/s-1?type=Contextual%20Help");
+    expect(await screen.findByRole("alert", {}, FIRST_VISIT)).toHaveTextContent(
+      "2 messages could not be read and are not shown.",
+    );
+    expect(await screen.findByText("I build compilers.")).toBeInTheDocument();
+    expect(screen.getByText("Tell me about yourself.")).toBeInTheDocument();
   });
 });
 

@@ -6,6 +6,7 @@ import { GlassLayout } from "@/components/layout/GlassLayout";
 import { useOpenSessionDetails } from "@/hooks/sessions/openSessionDetails";
 import type { SessionListQuery } from "@/hooks/sessions/sessionQueries";
 import type { SessionKind } from "@/hooks/sessions/sessionTypes";
+import { skippedRowsText } from "@/utils/checkedAnswer";
 import { formatDate } from "@/utils/formatDate";
 import { mergeClasses } from "@/utils/mergeClasses";
 import { RECENT_DATE_FORMAT, RECENT_LIMIT } from "./recent";
@@ -37,7 +38,8 @@ export function LastSessions({
   } else if (error) {
     // An outage is not an empty history.
     content = <ErrorAlert error={error} fallback="Error loading sessions" />;
-  } else if (data && (data.total_sessions ?? 0) > 0) {
+  } else if (data && ((data.total_sessions ?? 0) > 0 || data.skipped > 0)) {
+    const skippedText = skippedRowsText(data.skipped, "session");
     content = (
       <div className="flex size-full flex-col gap-2 overflow-y-auto">
         <h2
@@ -55,7 +57,8 @@ export function LastSessions({
             {title}
           </span>
         </h2>
-        {(data.sessions ?? []).map((session) => (
+        {skippedText ? <ErrorAlert error={skippedText} /> : null}
+        {data.sessions.map((session) => (
           <button
             type="button"
             key={session.session_id}

@@ -153,6 +153,7 @@ describe("contextual-help set-up form", () => {
     );
   });
 
+  const unreadable = "The help service sent an answer the app cannot read.";
   it.each([
     [
       "a server error",
@@ -162,11 +163,15 @@ describe("contextual-help set-up form", () => {
     ],
     ["a refusal without words", 403, "", "Request failed with status code 403"],
     [
-      "an empty answer",
+      "an answer without an id",
       200,
-      "",
+      {},
       "Failed to initilize a contextual help session.",
     ],
+    ["an empty answer", 200, "", unreadable],
+    ["an HTML page", 200, "<html><body>Sign in</body></html>", unreadable],
+    ["null", 200, null, unreadable],
+    ["an id of the wrong type", 200, { session_id: true }, unreadable],
   ])(
     "after %s: shows the alert under the form and keeps the document and context",
     async (_case, status, data, alert) => {

@@ -157,6 +157,8 @@ describe("interview set-up form", () => {
   });
 
   const refused = "Failed to initialize interviewee session.";
+  const unreadable =
+    "The interview service sent an answer the app cannot read.";
   it.each([
     [
       "an answer with both an id and an error",
@@ -171,7 +173,11 @@ describe("interview set-up form", () => {
       refused,
     ],
     ["an answer without an id", 200, { detail: "nope" }, refused],
-    ["an empty answer", 200, "", refused],
+    // Answers that are no create answer at all are said to be unreadable.
+    ["an empty answer", 200, "", unreadable],
+    ["an HTML page", 200, "<html><body>Sign in</body></html>", unreadable],
+    ["null", 200, null, unreadable],
+    ["an id of the wrong type", 200, { session_id: { id: 1 } }, unreadable],
     ["a server error", 500, { detail: "boom" }, "boom"],
     [
       "a server error without words",

@@ -21,6 +21,14 @@ function answer(data: unknown) {
   vi.spyOn(axios.defaults, "adapter", "get").mockReturnValue(adapter);
 }
 
+function wrapper({ children }: { children: ReactNode }) {
+  return createElement(
+    QueryClientProvider,
+    { client: new QueryClient() },
+    children,
+  );
+}
+
 beforeEach(() => {
   sent = [];
   fakeShell.settings = {
@@ -66,15 +74,52 @@ describe("sign-in look-ups", () => {
   });
 });
 
-describe("checkEmailIfExist", () => {
-  function wrapper({ children }: { children: ReactNode }) {
-    return createElement(
-      QueryClientProvider,
-      { client: new QueryClient() },
-      children,
-    );
-  }
+const ACCOUNT = "The account service sent an answer the app cannot read.";
+const USER = "The user service sent an answer the app cannot read.";
+const HTML = "<!doctype html><html><body>Sign in to the Wi-Fi</body></html>";
 
+describe("answers of the wrong shape fail the look-up with one sentence", () => {
+  it.each<[string, () => Promise<unknown>, unknown, string]>([
+    ["getUserId: an HTML page", () => getUserId("tok"), HTML, ACCOUNT],
+    ["getUserId: null", () => getUserId("tok"), null, ACCOUNT],
+    [
+      "getUserId: an id of the wrong type",
+      () => getUserId("tok"),
+      { result: { user_id: { id: 42 } } },
+      ACCOUNT,
+    ],
+    [
+      "getUserWorkspaces: an HTML page",
+      () => getUserWorkspaces("tok"),
+      HTML,
+      USER,
+    ],
+    ["getUserWorkspaces: null", () => getUserWorkspaces("tok"), null, USER],
+    [
+      "getUserWorkspaces: a workspace without an id",
+      () => getUserWorkspaces("tok"),
+      { result: { user_data: { workspaces: [{ name: "Home" }] } } },
+      USER,
+    ],
+    [
+      "getUserWorkspaces: workspaces that are no list",
+      () => getUserWorkspaces("tok"),
+      { result: { user_data: { workspaces: "none" } } },
+      USER,
+    ],
+  ])("%s", async (_case, lookUp, body, sentence) => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    answer(body);
+    await expect(lookUp()).rejects.toThrow(sentence);
+  });
+
+  it("extra fields pass, and a numeric id is the user's id", async () => {
+    answer({ result: { user_id: 42, language: "en" }, took: 3 });
+    await expect(getUserId("tok")).resolves.toBe(42);
+  });
+});
+
+describe("checkEmailIfExist", () => {
   it("answers an empty address without a request", async () => {
     answer({ result: true });
     const { result } = renderHook(() => useAuthApi(), { wrapper });
@@ -100,5 +145,23 @@ describe("checkEmailIfExist", () => {
     );
     expect(JSON.parse(sent[0].data as string)).toEqual({ email: "Ann@X.io" });
     expect(AxiosHeaders.from(sent[0].headers).has("Authorization")).toBe(false);
+  });
+});
+
+describe("checkEmailIfExist with answers of the wrong shape", () => {
+  it.each<[string, unknown]>([
+    ["an HTML page", HTML],
+    ["null", null],
+    ["a result that is no flag", { result: "yes" }],
+    ["a message that is no text", { result: false, message: 404 }],
+  ])("%s fails the check with one sentence", async (_case, body) => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    answer(body);
+    const { result } = renderHook(() => useAuthApi(), { wrapper });
+    await act(async () => {
+      await expect(
+        result.current.checkEmailIfExist.mutateAsync("ann@x.io"),
+      ).rejects.toThrow(USER);
+    });
   });
 });

@@ -1,5 +1,16 @@
 import { useQuery } from "@tanstack/react-query";
 import axios from "axios";
+import { checkedAnswer } from "@/utils/checkedAnswer";
+import {
+  ACCOUNT_SERVICE,
+  USER_SERVICE,
+  accountSettingsAnswerSchema,
+  loginUserAnswerSchema,
+  loginWorkspacesAnswerSchema,
+  type AccountSettings,
+  type UserDetails,
+  type Workspace,
+} from "./accountAnswers";
 import {
   accountApiBase,
   mainApiBase,
@@ -8,29 +19,7 @@ import {
 } from "./clients";
 import { authorizationFor } from "./useApiClient";
 
-export interface Workspace {
-  id: number;
-  [key: string]: unknown;
-}
-
-/** The signed-in user as the main backend's `/login` describes them. */
-export interface UserDetails {
-  first_name?: string;
-  last_name?: string;
-  email?: string;
-  createdAt?: string;
-  workspaces?: Workspace[];
-  [key: string]: unknown;
-}
-
-export interface AccountSettings {
-  user_id?: string | number;
-  [key: string]: unknown;
-}
-
-interface LoginAnswer {
-  result?: { user_data?: UserDetails };
-}
+export type { AccountSettings, UserDetails, Workspace };
 
 function headersFor(idToken: string) {
   return {
@@ -46,26 +35,25 @@ function headersFor(idToken: string) {
 export async function getUserId(
   idToken: string,
 ): Promise<AccountSettings["user_id"] | undefined> {
-  const { data } = await axios.get<{ result?: AccountSettings }>(
+  const { data } = await axios.get<unknown>(
     `${accountApiBase()}/user-account/settings`,
     { headers: headersFor(idToken) },
   );
-  return data?.result?.user_id;
+  return checkedAnswer(accountSettingsAnswerSchema, data, ACCOUNT_SERVICE)
+    .result?.user_id;
 }
 
 /** The user's workspaces, asked directly like `getUserId`. */
 export async function getUserWorkspaces(
   idToken: string,
 ): Promise<Workspace[] | undefined> {
-  const { data } = await axios.post<LoginAnswer>(
+  const { data } = await axios.post<unknown>(
     `${mainApiBase()}/login`,
     undefined,
     { headers: headersFor(idToken) },
   );
-  if (!data?.result) return undefined;
-  const user = data.result.user_data;
-  if (!user) throw new Error("The sign-in answer holds no user data");
-  return user.workspaces;
+  const answer = checkedAnswer(loginWorkspacesAnswerSchema, data, USER_SERVICE);
+  return answer.result?.user_data.workspaces ?? undefined;
 }
 
 /** The signed-in user's account data, and the two look-ups of the sign-in page. */
@@ -76,18 +64,20 @@ export function useAccountApi() {
   const userSettings = useQuery({
     queryKey: ["user-settings"],
     queryFn: async (): Promise<AccountSettings | null> => {
-      const { data } = await accountApi.get<{ result?: AccountSettings }>(
-        "/user-account/settings",
+      const { data } = await accountApi.get<unknown>("/user-account/settings");
+      return (
+        checkedAnswer(accountSettingsAnswerSchema, data, ACCOUNT_SERVICE)
+          .result ?? null
       );
-      return data?.result ?? null;
     },
   });
 
   const userDetails = useQuery({
     queryKey: ["user-details"],
-    queryFn: async (): Promise<UserDetails | null> => {
-      const { data } = await mainApi.post<LoginAnswer>("/login");
-      return data?.result?.user_data ?? null;
+    queryFn: async (): Promise<UserDetails> => {
+      const { data } = await mainApi.post<unknown>("/login");
+      return checkedAnswer(loginUserAnswerSchema, data, USER_SERVICE).result
+        .user_data;
     },
   });
 

@@ -1,13 +1,13 @@
 import { useMutation } from "@tanstack/react-query";
+import { checkedAnswer } from "@/utils/checkedAnswer";
+import {
+  USER_SERVICE,
+  emailCheckAnswerSchema,
+  type EmailCheckAnswer,
+} from "./accountAnswers";
 import { usePublicMainClient } from "./clients";
 
-/** The main backend's answer to the e-mail check. */
-export interface EmailCheckAnswer {
-  result?: boolean;
-  error?: unknown;
-  message?: string;
-  exists?: boolean;
-}
+export type { EmailCheckAnswer };
 
 /** The e-mail existence check of the sign-in page. */
 export function useAuthApi() {
@@ -16,14 +16,14 @@ export function useAuthApi() {
   const checkEmailIfExist = useMutation({
     mutationFn: async (email: string): Promise<EmailCheckAnswer> => {
       if (!email) return { exists: false };
-      const response = await api.post<EmailCheckAnswer>("/user/check", {
+      const response = await api.post<unknown>("/user/check", {
         email,
       });
       console.log("🚀 ~ checkEmailExists ~ response:", {
         status: response.status,
         data: response.data,
       });
-      return response.data;
+      return checkedAnswer(emailCheckAnswerSchema, response.data, USER_SERVICE);
     },
   });
 

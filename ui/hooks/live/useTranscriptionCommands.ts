@@ -1,6 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
+import { z } from "zod";
 import { Channel, invoke } from "@/shell";
+import { checkedAnswer } from "@/utils/checkedAnswer";
 import {
   EMPTY_TRANSCRIPTION,
   applyTranscriptionEvent,
@@ -11,6 +13,11 @@ import {
 } from "./transcription.types";
 
 export type TranscriptionSource = "audio" | "mic";
+
+// The core's device answers: the names, and the default's name or null.
+const deviceListSchema = z.array(z.string());
+const defaultDeviceSchema = z.string().nullable();
+const SOUND_SYSTEM = "The sound system";
 
 const SOURCES = {
   audio: {
@@ -45,11 +52,21 @@ export function useTranscriptionCommands(
   const names = SOURCES[source];
   const devices = useQuery({
     queryKey: [names.listKey],
-    queryFn: () => invoke<string[]>(names.listCommand, {}),
+    queryFn: async () =>
+      checkedAnswer(
+        deviceListSchema,
+        await invoke<unknown>(names.listCommand, {}),
+        SOUND_SYSTEM,
+      ),
   });
   const defaultDevice = useQuery({
     queryKey: [names.defaultKey],
-    queryFn: () => invoke<string | null>(names.defaultCommand, {}),
+    queryFn: async () =>
+      checkedAnswer(
+        defaultDeviceSchema,
+        await invoke<unknown>(names.defaultCommand, {}),
+        SOUND_SYSTEM,
+      ),
   });
 
   const [state, setState] = useState<TranscriptionState>(EMPTY_TRANSCRIPTION);

@@ -4,6 +4,7 @@ import {
   acceptedHelpSessionId,
   acceptedIntervieweeSessionId,
 } from "@/hooks/sessions/sessionForms";
+import { initSessionAnswerSchema } from "@/hooks/sessions/sessionTypes";
 
 describe("file type of a chosen file", () => {
   it.each([
@@ -39,10 +40,9 @@ describe("which create answers start a session", () => {
     ["an error alone", { error: "x" }, undefined, undefined],
     ["an empty id", { session_id: "" }, undefined, undefined],
     ["a numeric id", { session_id: 42 }, "42", "42"],
-    ["no body", null, undefined, undefined],
-    ["an empty body", "", undefined, undefined],
+    ["a null id", { session_id: null }, undefined, undefined],
   ])("%s: interview %j, help %j", (_case, answer, interview, help) => {
-    const body = answer as Parameters<typeof acceptedHelpSessionId>[0];
+    const body = initSessionAnswerSchema.parse(answer);
     expect(acceptedIntervieweeSessionId(body)).toBe(interview);
     expect(acceptedHelpSessionId(body)).toBe(help);
   });

@@ -45,25 +45,24 @@ export function buildHelpFormData(request: HelpRequest): FormData {
   return body;
 }
 
-function sessionIdOf(answer: InitSessionAnswer | null | undefined) {
-  const id = answer?.session_id;
+function sessionIdOf(answer: InitSessionAnswer) {
+  const id = answer.session_id;
   if (typeof id === "number") return String(id);
-  return typeof id === "string" && id !== "" ? id : undefined;
+  return id !== undefined && id !== "" ? id : undefined;
 }
 
 /** The new interview session's id, or undefined when the service refused. */
 export function acceptedIntervieweeSessionId(
-  answer: InitSessionAnswer | null | undefined,
+  answer: InitSessionAnswer,
 ): string | undefined {
   // Any `error` key, whatever its value, means the service refused.
-  if (answer && "error" in answer && answer.error !== undefined)
-    return undefined;
+  if ("error" in answer && answer.error !== undefined) return undefined;
   return sessionIdOf(answer);
 }
 
 /** The new help session's id; the help service is judged by the id alone. */
 export function acceptedHelpSessionId(
-  answer: InitSessionAnswer | null | undefined,
+  answer: InitSessionAnswer,
 ): string | undefined {
   return sessionIdOf(answer);
 }

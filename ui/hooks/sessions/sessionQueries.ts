@@ -2,7 +2,16 @@ import { queryOptions } from "@tanstack/react-query";
 import type { AxiosInstance } from "axios";
 import { SessionService } from "@/services/session.service";
 import { useSessionStore } from "@/stores/session.store";
-import type { SessionDetailsAnswer, SessionListAnswer } from "./sessionTypes";
+import { checkedAnswer, checkedRows } from "@/utils/checkedAnswer";
+import {
+  sessionDetailsAnswerSchema,
+  sessionEntrySchema,
+  sessionListAnswerSchema,
+  sessionMessageSchema,
+  type SessionDetails,
+  type SessionList,
+  type AiServiceName,
+} from "./sessionTypes";
 
 /**
  * The signed-in user's id. The home page asks its lists as soon as the window opens,
@@ -18,8 +27,45 @@ export async function currentUserId(): Promise<string | undefined> {
   }
 }
 
+/** A list answer as the page's own list; one unreadable session is left out alone. */
+export function checkedSessionList(
+  data: unknown,
+  service: AiServiceName,
+): SessionList {
+  const answer = checkedAnswer(sessionListAnswerSchema, data, service);
+  const { rows, skipped } = checkedRows(
+    sessionEntrySchema,
+    answer.sessions,
+    service,
+  );
+  return {
+    sessions: rows,
+    total_sessions: answer.total_sessions ?? undefined,
+    skipped,
+  };
+}
+
+/**
+ * A details answer as the page's own session, or null when the service answered no
+ * session at all (a null body); one unreadable message is left out alone.
+ */
+export function checkedSessionDetails(
+  data: unknown,
+  service: AiServiceName,
+): SessionDetails | null {
+  if (data === null) return null;
+  const answer = checkedAnswer(sessionDetailsAnswerSchema, data, service);
+  const { rows, skipped } = checkedRows(
+    sessionMessageSchema,
+    answer.messages ?? [],
+    service,
+  );
+  return { messages: rows, skipped };
+}
+
 export function sessionListQuery(
   api: AxiosInstance,
+  service: AiServiceName,
   key: "interviewee-history" | "help-history",
   skip: number,
   limit: number,
@@ -27,7 +73,7 @@ export function sessionListQuery(
 ) {
   return queryOptions({
     queryKey: [key, skip, limit],
-    queryFn: async (): Promise<SessionListAnswer | null> => {
+    queryFn: async (): Promise<SessionList> => {
       // Axios keeps this order and leaves out a user_id that is undefined.
       const params = {
         user_id: await currentUserId(),
@@ -35,17 +81,17 @@ export function sessionListQuery(
         limit,
         ...(module ? { module } : {}),
       };
-      const { data } = await api.get<SessionListAnswer | null>(
-        "/get_session_ids_by_user_id",
-        { params },
-      );
-      return data || null;
+      const { data } = await api.get<unknown>("/get_session_ids_by_user_id", {
+        params,
+      });
+      return checkedSessionList(data, service);
     },
   });
 }
 
 export function sessionDetailsQuery(
   api: AxiosInstance,
+  service: AiServiceName,
   key: "interviewee-details" | "help-details",
   sessionId: string,
   enabled = true,
@@ -53,12 +99,11 @@ export function sessionDetailsQuery(
   return queryOptions({
     queryKey: [key, sessionId],
     enabled,
-    queryFn: async (): Promise<SessionDetailsAnswer | null> => {
-      const { data } = await api.get<SessionDetailsAnswer | null>(
-        "/get_session_by_id",
-        { params: { session_id: sessionId } },
-      );
-      return data || null;
+    queryFn: async (): Promise<SessionDetails | null> => {
+      const { data } = await api.get<unknown>("/get_session_by_id", {
+        params: { session_id: sessionId },
+      });
+      return checkedSessionDetails(data, service);
     },
   });
 }

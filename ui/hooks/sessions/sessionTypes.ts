@@ -1,36 +1,65 @@
+import { z } from "zod";
+import { idText, optionalDate, optionalText } from "@/utils/answerFields";
+
 /** The kind of a past session, as the details route's `type` search parameter carries it. */
 export type SessionKind = "Interviewee" | "Contextual Help";
 
-export interface SessionEntry {
-  session_id: string;
+/** The AI services in the user's words, as their failures name them. */
+export type AiServiceName = "The interview service" | "The help service";
+
+// The wire shapes of the AI services' session operations. Rows of a list are checked
+// one by one, so a bad row is left out alone (see sessionQueries).
+
+export const sessionEntrySchema = z.object({
+  session_id: idText,
   /** "interviewee" for an interview session; anything else is contextual help. */
-  module: string;
-  timestamp: string;
-}
+  module: z.string(),
+  timestamp: optionalDate,
+});
+export type SessionEntry = z.infer<typeof sessionEntrySchema>;
 
-export interface SessionListAnswer {
-  sessions?: SessionEntry[];
+export const sessionListAnswerSchema = z.object({
+  sessions: z.array(z.unknown()),
+  total_sessions: z.number().int().nonnegative().nullish(),
+});
+
+export const sessionMessageSchema = z.object({
+  sender: z.string(),
+  content: z.string(),
+  timestamp: optionalDate,
+  metadata: z
+    .object({ job_title: optionalText, filename: optionalText })
+    .nullish()
+    .transform((value) => value ?? undefined),
+});
+export type SessionMessage = z.infer<typeof sessionMessageSchema>;
+
+export const sessionDetailsAnswerSchema = z.object({
+  messages: z.array(z.unknown()).nullish(),
+});
+
+/** One page of a kind's sessions; `skipped` rows could not be read. */
+export interface SessionList {
+  sessions: SessionEntry[];
   total_sessions?: number;
+  skipped: number;
 }
 
-export interface SessionMessageMetadata {
-  job_title?: string;
-  filename?: string;
+/** One stored session; `skipped` messages could not be read. */
+export interface SessionDetails {
+  messages: SessionMessage[];
+  skipped: number;
 }
 
-export interface SessionMessage {
-  sender: string;
-  content: string;
-  timestamp?: string;
-  metadata?: SessionMessageMetadata;
-}
-
-export interface SessionDetailsAnswer {
-  messages?: SessionMessage[];
-}
-
-/** What the create operation answers; only these keys are read. */
-export interface InitSessionAnswer {
-  session_id?: unknown;
-  error?: unknown;
-}
+/**
+ * What the create operation answers; only these keys are read. Any `error` key,
+ * whatever its value, is kept, since the interview service's refusal is its presence.
+ */
+export const initSessionAnswerSchema = z.object({
+  session_id: z
+    .union([z.string(), z.number()])
+    .nullish()
+    .transform((value) => value ?? undefined),
+  error: z.unknown().optional(),
+});
+export type InitSessionAnswer = z.infer<typeof initSessionAnswerSchema>;

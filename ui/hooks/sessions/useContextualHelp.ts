@@ -6,7 +6,14 @@ import {
   sessionDetailsQuery,
   sessionListQuery,
 } from "./sessionQueries";
-import type { InitSessionAnswer } from "./sessionTypes";
+import { checkedAnswer } from "@/utils/checkedAnswer";
+import {
+  initSessionAnswerSchema,
+  type AiServiceName,
+  type InitSessionAnswer,
+} from "./sessionTypes";
+
+const SERVICE: AiServiceName = "The help service";
 
 /** The contextual-help service's session operations: create, list a page, read one. */
 export function useContextualHelp() {
@@ -14,21 +21,21 @@ export function useContextualHelp() {
 
   const initHelpSession = useMutation({
     retry: false,
-    mutationFn: async (record: HelpRequest) => {
-      const { data } = await api.post<InitSessionAnswer | null>(
+    mutationFn: async (record: HelpRequest): Promise<InitSessionAnswer> => {
+      const { data } = await api.post<unknown>(
         "/init_server",
         buildHelpFormData(record),
         { headers: MULTIPART_HEADERS },
       );
-      return data;
+      return checkedAnswer(initSessionAnswerSchema, data, SERVICE);
     },
   });
 
   return {
     initHelpSession,
     helpSessionsQuery: (skip: number, limit: number) =>
-      sessionListQuery(api, "help-history", skip, limit),
+      sessionListQuery(api, SERVICE, "help-history", skip, limit),
     helpDetailsQuery: (sessionId: string, enabled = true) =>
-      sessionDetailsQuery(api, "help-details", sessionId, enabled),
+      sessionDetailsQuery(api, SERVICE, "help-details", sessionId, enabled),
   };
 }

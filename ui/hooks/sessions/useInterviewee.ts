@@ -7,7 +7,14 @@ import {
   sessionDetailsQuery,
   sessionListQuery,
 } from "./sessionQueries";
-import type { InitSessionAnswer } from "./sessionTypes";
+import { checkedAnswer } from "@/utils/checkedAnswer";
+import {
+  initSessionAnswerSchema,
+  type AiServiceName,
+  type InitSessionAnswer,
+} from "./sessionTypes";
+
+const SERVICE: AiServiceName = "The interview service";
 
 /** The interview service's session operations: create, list a page, read one. */
 export function useInterviewee() {
@@ -15,7 +22,9 @@ export function useInterviewee() {
 
   const initIntervieweeSession = useMutation({
     retry: false,
-    mutationFn: async (record: IntervieweeRecord) => {
+    mutationFn: async (
+      record: IntervieweeRecord,
+    ): Promise<InitSessionAnswer> => {
       const resumeFile = record.resumeFile[0];
       if (!resumeFile) throw new Error("No CV file was chosen.");
       const body = buildIntervieweeFormData({
@@ -24,20 +33,31 @@ export function useInterviewee() {
         jobTitle: record.jobTitle,
         userId: record.userId,
       });
-      const { data } = await api.post<InitSessionAnswer | null>(
-        "/init_server",
-        body,
-        { headers: MULTIPART_HEADERS },
-      );
-      return data;
+      const { data } = await api.post<unknown>("/init_server", body, {
+        headers: MULTIPART_HEADERS,
+      });
+      return checkedAnswer(initSessionAnswerSchema, data, SERVICE);
     },
   });
 
   return {
     initIntervieweeSession,
     intervieweeSessionsQuery: (skip: number, limit: number) =>
-      sessionListQuery(api, "interviewee-history", skip, limit, "interviewee"),
+      sessionListQuery(
+        api,
+        SERVICE,
+        "interviewee-history",
+        skip,
+        limit,
+        "interviewee",
+      ),
     intervieweeDetailsQuery: (sessionId: string, enabled = true) =>
-      sessionDetailsQuery(api, "interviewee-details", sessionId, enabled),
+      sessionDetailsQuery(
+        api,
+        SERVICE,
+        "interviewee-details",
+        sessionId,
+        enabled,
+      ),
   };
 }

@@ -7,6 +7,7 @@ import { SessionDetailsChat } from "@/components/history/SessionDetailsChat";
 import { SessionDetailsHeader } from "@/components/history/SessionDetailsHeader";
 import { useContextualHelp } from "@/hooks/sessions/useContextualHelp";
 import { useInterviewee } from "@/hooks/sessions/useInterviewee";
+import { skippedRowsText } from "@/utils/checkedAnswer";
 
 export const Route = createFileRoute("/(app)/sessions/$sessionId/")({
   component: SessionDetailsPage,
@@ -50,12 +51,14 @@ function SessionDetailsPage() {
     );
   }
 
-  const messages = data.messages ?? [];
+  const { messages } = data;
+  const skippedText = skippedRowsText(data.skipped, "message");
   return (
     <Layout className="flex size-full min-h-0 flex-col gap-3 p-4">
       <GlassLayout className="rounded-2xl p-4">
         <SessionDetailsHeader type={type} firstMessage={messages[0]} />
       </GlassLayout>
+      {skippedText ? <ErrorAlert error={skippedText} /> : null}
       <GlassLayout className="min-h-0 flex-1 rounded-2xl p-3">
         <SessionDetailsChat messages={messages} />
       </GlassLayout>
