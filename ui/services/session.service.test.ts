@@ -112,3 +112,34 @@ describe("SessionService", () => {
     ).rejects.toThrow("The session store is unavailable: cannot unprotect");
   });
 });
+
+describe("a stored record of the wrong shape", () => {
+  it.each<[string, unknown]>([
+    ["a text", "<html>"],
+    ["a list", [1, 2]],
+    ["an id token that is no text", { idToken: 42, userId: "1" }],
+    ["a workspace that is no number", { idToken: "t", workspaceId: "7" }],
+  ])("%s fails the read as unreadable", async (_case, stored) => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    fakeShell.stores.set(".session", new Map([[SESSION_KEY, stored]]));
+    const service = await openedService();
+    await expect(service.getSession()).rejects.toThrow(
+      "The stored session sent an answer the app cannot read.",
+    );
+  });
+
+  it("keeps keys of its own through a renewal", async () => {
+    fakeShell.stores.set(
+      ".session",
+      new Map([[SESSION_KEY, { idToken: "old", userId: "1", theme: "dark" }]]),
+    );
+    const service = await openedService();
+    const record = await service.getSession();
+    await service.renewSession(identity("new", 5), record ?? {});
+    expect(fakeShell.stores.get(".session")?.get(SESSION_KEY)).toMatchObject({
+      idToken: "id-new",
+      userId: "1",
+      theme: "dark",
+    });
+  });
+});

@@ -111,3 +111,40 @@ describe("SettingsService", () => {
     ]);
   });
 });
+
+describe("SettingsService with answers of the wrong shape", () => {
+  it.each<[string, unknown]>([
+    ["null", null],
+    [
+      "an opacity that is no number",
+      { opacity: "1", contentProtected: true, blackholeStepsShows: false },
+    ],
+    [
+      "an opacity above 1",
+      { opacity: 3, contentProtected: true, blackholeStepsShows: false },
+    ],
+    ["a missing flag", { opacity: 1, contentProtected: true }],
+  ])(
+    "readSettings logs %s and completes with no value",
+    async (_case, answer) => {
+      const error = vi
+        .spyOn(console, "error")
+        .mockImplementation(() => undefined);
+      fakeShell.answer("read_settings", answer);
+      await expect(
+        createSettingsService().readSettings(),
+      ).resolves.toBeUndefined();
+      expect(String(error.mock.calls.at(-1)?.[0])).toContain(
+        "The settings file sent an answer the app cannot read.",
+      );
+    },
+  );
+
+  it("an update answered with no flag counts as not applied", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    fakeShell.answer("update_content_protected", "true");
+    await expect(
+      createSettingsService().setContentProtected(true),
+    ).resolves.toBeUndefined();
+  });
+});
