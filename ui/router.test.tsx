@@ -1,12 +1,10 @@
 import { beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
-import { render, screen, waitFor } from "@testing-library/react";
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { createMemoryHistory, RouterProvider } from "@tanstack/react-router";
-import { createAppRouter } from "@/router";
+import { screen, waitFor } from "@testing-library/react";
 import { SessionService } from "@/services/session.service";
 import { useSessionStore } from "@/stores/session.store";
 import { INITIAL_SETTINGS, useSettingsStore } from "@/stores/settings.store";
 import { fakeShell } from "@/tests/support/fakeShell";
+import { renderApp } from "@/tests/support/renderApp";
 
 beforeEach(async () => {
   useSettingsStore.setState({ settings: INITIAL_SETTINGS });
@@ -22,20 +20,7 @@ beforeEach(async () => {
   fakeShell.calls = [];
 });
 
-async function open(path: string) {
-  const router = createAppRouter({
-    history: createMemoryHistory({ initialEntries: [path] }),
-  });
-  const queryClient = new QueryClient({
-    defaultOptions: { queries: { retry: false } },
-  });
-  render(
-    <QueryClientProvider client={queryClient}>
-      <RouterProvider router={router} />
-    </QueryClientProvider>,
-  );
-  return router;
-}
+const open = renderApp;
 
 // What each page shows whatever its requests answer. No page setting is given, so
 // every service request fails inside the page before it leaves the test.

@@ -1,18 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  cleanup,
-  render,
-  screen,
-  waitFor,
-  within,
-} from "@testing-library/react";
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { createMemoryHistory, RouterProvider } from "@tanstack/react-router";
+import { cleanup, screen, waitFor, within } from "@testing-library/react";
 import type { InternalAxiosRequestConfig } from "axios";
-import { createAppRouter } from "@/router";
 import { SessionService } from "@/services/session.service";
 import { useSessionStore } from "@/stores/session.store";
 import { recordingClient } from "@/tests/support/formHarness";
+import { renderApp } from "@/tests/support/renderApp";
 
 // The history, details, dashboard and profile pages against services that fail or
 // answer oddly: a failure is an alert, never an empty result, a zero or a spinner.
@@ -42,20 +34,7 @@ function answer(byPath: Record<string, Answer>) {
 
 const FIRST_VISIT = { timeout: 20_000 };
 
-async function open(path: string) {
-  const router = createAppRouter({
-    history: createMemoryHistory({ initialEntries: [path] }),
-  });
-  render(
-    <QueryClientProvider
-      client={
-        new QueryClient({ defaultOptions: { queries: { retry: false } } })
-      }
-    >
-      <RouterProvider router={router} />
-    </QueryClientProvider>,
-  );
-}
+const open = renderApp;
 
 const down = { status: 503, data: { detail: "Session service unavailable" } };
 

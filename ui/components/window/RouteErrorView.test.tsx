@@ -1,12 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { render, screen, within } from "@testing-library/react";
+import { screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { createMemoryHistory, RouterProvider } from "@tanstack/react-router";
 import { PAGE_FAILED } from "@/components/window/RouteErrorView";
-import { createAppRouter } from "@/router";
 import { SessionService } from "@/services/session.service";
 import { fakeShell } from "@/tests/support/fakeShell";
+import { renderApp } from "@/tests/support/renderApp";
 
 // Parts that fail to render on demand: a page's part, the main layout's side rail
 // and the sign-in layout's carousel.
@@ -35,21 +33,7 @@ vi.mock("@/components/window/FeatureCarousel", () => ({
 
 const FIRST_VISIT = { timeout: 20_000 };
 
-async function open(path: string) {
-  const router = createAppRouter({
-    history: createMemoryHistory({ initialEntries: [path] }),
-  });
-  render(
-    <QueryClientProvider
-      client={
-        new QueryClient({ defaultOptions: { queries: { retry: false } } })
-      }
-    >
-      <RouterProvider router={router} />
-    </QueryClientProvider>,
-  );
-  return router;
-}
+const open = renderApp;
 
 beforeEach(async () => {
   failing.parts.clear();
