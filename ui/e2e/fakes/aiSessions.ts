@@ -48,6 +48,23 @@ export interface ReceivedRequest {
 interface CannedAnswer {
   status?: number;
   body?: unknown;
+  /** Sends `body` as this type, as it is (a proxy's HTML page), instead of as JSON. */
+  contentType?: string;
+}
+
+/** A body sent as it is, under its own content type. */
+class RawBody {
+  constructor(
+    readonly type: string,
+    readonly text: string,
+  ) {}
+}
+
+function cannedAnswer(canned: CannedAnswer): [number, unknown] {
+  const body = canned.contentType
+    ? new RawBody(canned.contentType, String(canned.body ?? ""))
+    : canned.body;
+  return [canned.status ?? 200, body];
 }
 
 export const FIXTURE_SESSION_COUNT = 95;
@@ -220,6 +237,11 @@ function sendJson(res: ServerResponse, status: number, body: unknown): void {
     res.setHeader("Access-Control-Allow-Origin", "*");
   }
   res.statusCode = status;
+  if (body instanceof RawBody) {
+    res.setHeader("Content-Type", body.type);
+    res.end(body.text);
+    return;
+  }
   res.setHeader("Content-Type", "application/json");
   res.end(body === undefined ? "null" : JSON.stringify(body));
 }
@@ -342,7 +364,7 @@ function initServer(
   if (problem) return [422, { detail: problem }];
 
   const canned = state.initAnswers.shift();
-  if (canned) return [canned.status ?? 200, canned.body];
+  if (canned) return cannedAnswer(canned);
 
   const text = (name: string) =>
     parts.find((part) => part.name === name)?.data.toString("utf8");
@@ -393,7 +415,7 @@ function listSessions(state: RoleState, url: URL): [number, unknown] {
   }
   const userId = params.get("user_id") ?? "";
   const canned = state.listAnswers.get(userId);
-  if (canned) return [canned.status ?? 200, canned.body];
+  if (canned) return cannedAnswer(canned);
 
   const skip = Number(skipText);
   const limit = Number(limitText);
@@ -421,7 +443,7 @@ function readSession(state: RoleState, url: URL): [number, unknown] {
   }
   const sessionId = url.searchParams.get("session_id") ?? "";
   const canned = state.detailAnswers.get(sessionId);
-  if (canned) return [canned.status ?? 200, canned.body];
+  if (canned) return cannedAnswer(canned);
   const created = state.createdDetails.get(sessionId);
   if (created) return [200, { messages: created }];
   const index = fixtureIndex(state.role, sessionId);
@@ -439,6 +461,7 @@ interface ControlBody {
   count?: number;
   status?: number;
   body?: unknown;
+  contentType?: string;
   ids?: string[];
 }
 
@@ -471,7 +494,7 @@ function control(
       state.fixtureCounts.set(input.user_id, input.count as number);
       return [200, { ok: true }];
     case "list-answer":
-      // {user_id, status?, body?}: a fixed list answer for one user.
+      // {user_id, status?, body?, contentType?}: a fixed list answer for one user.
       if (!input.user_id) break;
       state.listAnswers.set(input.user_id, input);
       return [200, { ok: true }];
