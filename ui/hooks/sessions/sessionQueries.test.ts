@@ -161,6 +161,26 @@ describe("details answers are checked as they arrive", () => {
     expect(details?.skipped).toBe(3);
   });
 
+  it("keeps the set-up's document without a text: only its metadata is shown", () => {
+    const file = {
+      sender: "file",
+      content: null,
+      metadata: { job_title: "Dev", filename: "cv.pdf" },
+    };
+    const details = checkedSessionDetails(
+      { messages: [file, { ...file, metadata: undefined }] },
+      INTERVIEW,
+    );
+    expect(details?.messages).toEqual([
+      {
+        sender: "file",
+        content: "",
+        metadata: { job_title: "Dev", filename: "cv.pdf" },
+      },
+    ]);
+    expect(details?.skipped).toBe(1);
+  });
+
   it("reads an answer without messages as a session with none", () => {
     expect(checkedSessionDetails({}, INTERVIEW)).toEqual({
       messages: [],

@@ -23,15 +23,35 @@ export const sessionListAnswerSchema = z.object({
   total_sessions: z.number().int().nonnegative().nullish(),
 });
 
-export const sessionMessageSchema = z.object({
+const messageMetadataSchema = z.object({
+  job_title: optionalText,
+  filename: optionalText,
+});
+
+const shownMessageSchema = z.object({
   sender: z.string(),
   content: z.string(),
   timestamp: optionalDate,
-  metadata: z
-    .object({ job_title: optionalText, filename: optionalText })
+  metadata: messageMetadataSchema
     .nullish()
     .transform((value) => value ?? undefined),
 });
+
+// The set-up's own document only feeds the header, so its text is not needed.
+const setupFileMessageSchema = z.object({
+  sender: z.literal("file"),
+  content: z
+    .string()
+    .nullish()
+    .transform((value) => value ?? ""),
+  timestamp: optionalDate,
+  metadata: messageMetadataSchema,
+});
+
+export const sessionMessageSchema = z.union([
+  shownMessageSchema,
+  setupFileMessageSchema,
+]);
 export type SessionMessage = z.infer<typeof sessionMessageSchema>;
 
 export const sessionDetailsAnswerSchema = z.object({
