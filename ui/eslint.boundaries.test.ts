@@ -15,7 +15,8 @@ async function boundaryErrors(file: string, source: string): Promise<number> {
   ).length;
 }
 
-describe("import boundaries", () => {
+// The first case loads the whole lint set-up, which takes seconds on a busy machine.
+describe("import boundaries", { timeout: 30_000 }, () => {
   it.each([
     ["utils/probe.ts", "@/hooks/live/aiSocket.types", false],
     ["services/probe.ts", "@/stores/session.store", false],
