@@ -9,7 +9,12 @@ import {
 } from "./fakes/aiService";
 import { signToken } from "./fakes/jwt";
 import { makeTestCertificate, type TestCertificate } from "./fakes/tls";
-import { calls, openWindow, pushTranscription } from "./support/fakeCore";
+import {
+  calls,
+  openChannels,
+  openWindow,
+  pushTranscription,
+} from "./support/fakeCore";
 
 // Live sessions in Chromium against the AI-service fake on 127.0.0.1 (its certificate is
 // made for this run, hence the ignored certificate errors) over the fake core, which
@@ -298,6 +303,87 @@ test("a transcription error (the sound server died) ends the session and says so
   await page.screenshot({
     path: testInfo.outputPath("transcription-error.png"),
   });
+});
+
+test("the service closing the socket in order ends the session and says so", async ({
+  page,
+}) => {
+  await openLive(page, "/contextualHelp/ch-closed/");
+  await start(page).click();
+  await connected(page);
+  expect(await openChannels(page)).toBe(1);
+
+  help.closeAll(1000, "Session over");
+  await expect(page.getByRole("alert")).toHaveText(
+    "The AI service ended the session. Press Start to begin a new one.",
+  );
+  await expect(start(page)).toBeVisible();
+  await expect.poll(() => calls(page, "stop_transcription")).toHaveLength(1);
+  await expect.poll(() => openChannels(page)).toBe(0);
+  // No reconnection follows, and Enter does nothing while Send is disabled.
+  const field = page.getByLabel("Question");
+  await field.fill("Still there?");
+  await field.press("Enter");
+  await expect(field).toHaveValue("Still there?");
+  await page.waitForTimeout(2_500);
+  expect(help.connections()).toHaveLength(1);
+  expect(questions(help)).toEqual([]);
+
+  // A new Start is a new session with a channel of its own.
+  await start(page).click();
+  await connected(page);
+  await expect(page.getByRole("alert")).toHaveCount(0);
+  expect(await openChannels(page)).toBe(1);
+  await stop(page).click();
+  await expect.poll(() => openChannels(page)).toBe(0);
+});
+
+test("a wrong-shaped frame or transcription message leaves the transcript and the controls in place", async ({
+  page,
+}, testInfo) => {
+  await openLive(page, "/interviewee/iv-shapes/");
+  await start(page).click();
+  await connected(page);
+  await pushTranscription(page, final("What is a closure?"));
+  await expect(page.getByTestId("ai-message-list")).toContainText(
+    'you asked "What is a closure?"',
+  );
+  const beside = page.getByTestId("question-bar").getByRole("alert");
+  await expect(page.getByLabel("Answer streaming")).toHaveCount(0);
+  const answers = page.getByTestId("ai-message-list").locator(":scope > *");
+  const answersBefore = await answers.count();
+
+  // A finished answer whose text is a number, and code without its text.
+  interview.send({ message_type: "AI", content_text: 42 });
+  interview.send({ type: "coding_ai_response", code: "x" });
+  await expect(beside).toHaveText(
+    "The AI service sent an answer the app cannot read.",
+  );
+  await page.screenshot({ path: testInfo.outputPath("wrong-frame.png") });
+  await expect(page.getByTestId("transcript-list")).toContainText(
+    "What is a closure?",
+  );
+  await expect(stop(page)).toBeVisible();
+  await expect(page.getByRole("button", { name: "Send" })).toBeEnabled();
+  await expect(answers).toHaveCount(answersBefore);
+
+  // The next good frame takes the alert away.
+  interview.send({ type: "ai_start" });
+  await expect(beside).toHaveCount(0);
+
+  // A transcription message without its text: the same, on the transcription's side.
+  await pushTranscription(page, { event: "final", data: { uuid: "u" } });
+  await expect(beside).toHaveText(
+    "The speech transcription sent an answer the app cannot read.",
+  );
+  await expect(page.getByTestId("transcript-list")).toContainText(
+    "What is a closure?",
+  );
+  await expect(stop(page)).toBeVisible();
+  await pushTranscription(page, final("And a promise?"));
+  await expect(beside).toHaveCount(0);
+  await expect.poll(() => questions(interview).at(-1)).toBe("And a promise?");
+  expect(await calls(page, "stop_transcription")).toEqual([]);
 });
 
 // The lists fill their panels in every window size the user can drag to: after many

@@ -1,7 +1,7 @@
 import type { Page } from "@playwright/test";
 import type { RunningFakes } from "./fakes/start";
 import { expect, test } from "./setup.helpers";
-import { openWindow } from "./support/fakeCore";
+import { calls, openWindow } from "./support/fakeCore";
 
 // A live session that outlives its id token, against the fake identity provider and the
 // AI-service fake, which refuses an expired token at the upgrade.
@@ -11,7 +11,11 @@ test.use({ ignoreHTTPSErrors: true });
 test.setTimeout(90_000);
 
 /** Opens a live help page whose stored id token expired a minute ago. */
-async function openWithExpiredToken(page: Page, fakes: RunningFakes) {
+async function openWithExpiredToken(
+  page: Page,
+  fakes: RunningFakes,
+  refuse?: Record<string, string>,
+) {
   const user = fakes.info.users[0];
   fakes.identity.setTokenLifetime(-60);
   const tokens = fakes.identity.issueTokens(user.email);
@@ -32,6 +36,7 @@ async function openWithExpiredToken(page: Page, fakes: RunningFakes) {
       },
     },
     pageSettings,
+    refuse,
   });
 }
 
@@ -87,4 +92,33 @@ test("a renewal that fails: no connection with the old token, the alert, and Sta
   await expect(send(page)).toBeEnabled();
   await expect(page.getByRole("alert")).toHaveCount(0);
   expect(fakes.help.connections()).toMatchObject([{ token: "valid" }]);
+});
+
+test("renewed tokens that cannot be written: the session goes on and says so, and nobody is signed out", async ({
+  page,
+  fakes,
+}) => {
+  await openWithExpiredToken(page, fakes, {
+    "plugin:store|set": "Failed to write the store: disk full",
+  });
+  await page.getByRole("button", { name: "Start", exact: true }).click();
+  await expect(send(page)).toBeEnabled();
+  expect(fakes.help.connections()).toMatchObject([{ token: "valid" }]);
+  await expect(page.getByRole("alert")).toHaveText(
+    "Your renewed sign-in could not be saved; it will be saved again at the next renewal.",
+  );
+  await expect(
+    page.getByRole("button", { name: "Stop", exact: true }),
+  ).toBeVisible();
+  expect(await calls(page, "go_to_auth")).toEqual([]);
+  expect(await calls(page, "plugin:store|delete")).toEqual([]);
+
+  // The next renewal (for the reconnection) writes again.
+  fakes.help.closeAll(1011);
+  await expect(send(page)).toBeDisabled();
+  await expect(send(page)).toBeEnabled({ timeout: 10_000 });
+  expect(renewals(fakes)).toHaveLength(2);
+  expect((await calls(page, "plugin:store|set")).length).toBeGreaterThanOrEqual(
+    2,
+  );
 });

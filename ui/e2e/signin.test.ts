@@ -70,11 +70,19 @@ function collectConsole(page: Page): string[] {
   return lines;
 }
 
-async function openSignIn(page: Page, fakes: RunningFakes) {
+async function openSignIn(
+  page: Page,
+  fakes: RunningFakes,
+  refuse?: Record<string, string>,
+) {
   clearLogs(fakes);
   const pageSettings = { ...fakes.info.env };
   delete pageSettings.TAVIK_TEST_TLS_CERT;
-  await openWindow(page, "/auth/step1", { windowLabel: "auth", pageSettings });
+  await openWindow(page, "/auth/step1", {
+    windowLabel: "auth",
+    pageSettings,
+    refuse,
+  });
   await page.getByRole("button", { name: "Get Started" }).click();
   await expect(page).toHaveURL(/\/auth\/step2\/?$/);
 }
@@ -213,6 +221,25 @@ test.describe("a failed sign-in stores nothing and keeps the form", () => {
       expect(lines.join("\n")).not.toContain(typed);
     });
   }
+});
+
+test("a main window that cannot be opened after the sign-in is shown, and Submit tries again", async ({
+  page,
+  fakes,
+}) => {
+  const ada = seeded(fakes, "ada@example.test");
+  await openSignIn(page, fakes, {
+    go_to_main: "Failed to create the main window",
+  });
+  await signIn(page, ada.email, ada.password);
+
+  await expect(page.getByRole("alert")).toHaveText(
+    "The main window could not be opened: Failed to create the main window",
+    SIGN_IN,
+  );
+  await expect(page).toHaveURL(/\/auth\/step2\/?$/);
+  expect(await storedSession(page)).toMatchObject({ username: ada.email });
+  await expect(page.getByRole("button", { name: "Submit" })).toBeEnabled();
 });
 
 test("an SMS challenge leads to the code page, whose code completes the sign-in", async ({
@@ -399,9 +426,44 @@ test.describe("sign-out from the profile page", () => {
   }
 });
 
+test("a sign-out whose auth window cannot be opened says so on the profile page", async ({
+  page,
+  fakes,
+}) => {
+  const ada = seeded(fakes, "ada@example.test");
+  const pageSettings = { ...fakes.info.env };
+  delete pageSettings.TAVIK_TEST_TLS_CERT;
+  await answerDialogsWith(page, true);
+  await openWindow(page, "/profile", {
+    windowLabel: "main",
+    session: {
+      userSession: {
+        ...fakes.identity.issueTokens(ada.email),
+        username: ada.email,
+        userId: ada.userId,
+        workspaceId: 41,
+      },
+    },
+    pageSettings,
+    refuse: { go_to_auth: "Failed to create the auth window" },
+  });
+  await page.getByRole("button", { name: "Sign out" }).click();
+
+  await expect(page.getByRole("alert")).toHaveText(
+    "The auth window could not be opened: Failed to create the auth window",
+  );
+  await expect(page).toHaveURL(/\/profile\/?$/);
+  expect(await calls(page, "go_to_auth")).toHaveLength(1);
+  expect(await storedSession(page)).toBeUndefined();
+});
+
 test.describe("token renewal in the main window", () => {
   /** Opens the profile page of a user whose stored id token expired a minute ago. */
-  async function openWithExpiredToken(page: Page, fakes: RunningFakes) {
+  async function openWithExpiredToken(
+    page: Page,
+    fakes: RunningFakes,
+    refuse?: Record<string, string>,
+  ) {
     const ada = seeded(fakes, "ada@example.test");
     fakes.identity.setTokenLifetime(-60);
     const tokens = fakes.identity.issueTokens(ada.email);
@@ -419,6 +481,7 @@ test.describe("token renewal in the main window", () => {
       windowLabel: "main",
       session: { userSession: session },
       pageSettings,
+      refuse,
     });
     return session;
   }
@@ -478,6 +541,23 @@ test.describe("token renewal in the main window", () => {
     expect(requests(fakes).filter((r) => r.startsWith("identity"))).toEqual([
       "identity InitiateAuth",
     ]);
+  });
+
+  test("renewed tokens that cannot be written keep the user signed in and say so", async ({
+    page,
+    fakes,
+  }) => {
+    const old = await openWithExpiredToken(page, fakes, {
+      "plugin:store|set": "Failed to write the store: disk full",
+    });
+
+    // The profile's requests went out with the renewed token.
+    await expect(page.getByText("Ada Lovelace")).toBeVisible(SIGN_IN);
+    await expect(page.getByRole("alert")).toHaveText(
+      "Your renewed sign-in could not be saved; it will be saved again at the next renewal.",
+    );
+    expect(await calls(page, "go_to_auth")).toEqual([]);
+    expect(await storedSession(page)).toEqual(old);
   });
 
   test("a refused refresh token signs out to the auth window", async ({

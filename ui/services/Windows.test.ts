@@ -60,8 +60,6 @@ describe("WindowService", () => {
       "plugin:window|toggle_maximize",
       "Failed to maximize window:",
     ],
-    ["goToMain", [], "go_to_main", "Failed to go to main window:"],
-    ["goToAuth", [], "go_to_auth", "Failed to go to auth window:"],
   ] as const)(
     "%s logs %j on failure and does not throw",
     async (operation, args, cmd, text) => {
@@ -74,6 +72,26 @@ describe("WindowService", () => {
       ) => Promise<void>;
       await expect(run(...args)).resolves.toBeUndefined();
       expect(error).toHaveBeenCalledWith(text, "refused");
+    },
+  );
+
+  it.each([
+    ["goToMain", "go_to_main", "main"],
+    ["goToAuth", "go_to_auth", "auth"],
+  ] as const)(
+    "%s logs a refused switch and rejects with it",
+    async (operation, cmd, target) => {
+      const error = vi
+        .spyOn(console, "error")
+        .mockImplementation(() => undefined);
+      fakeShell.fail(cmd, "No window to show");
+      await expect(WindowService[operation]()).rejects.toThrow(
+        `The ${target} window could not be opened: No window to show`,
+      );
+      expect(error).toHaveBeenCalledWith(
+        `Failed to go to ${target} window:`,
+        "No window to show",
+      );
     },
   );
 

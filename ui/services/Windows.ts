@@ -1,7 +1,20 @@
 import { getCurrentWindow, getWindow, invoke } from "@/shell";
+import { describeError } from "@/utils/describeError";
 
-// Window operations for the title bars and the sign-in flow. None of them throws: a
-// refused or failed operation is logged and changes nothing.
+/** A switch between the main and the auth window that the core refused. */
+export class WindowSwitchError extends Error {
+  constructor(target: "main" | "auth", cause: unknown) {
+    const reason = typeof cause === "string" ? cause : describeError(cause);
+    super(`The ${target} window could not be opened: ${reason}`);
+    this.name = "WindowSwitchError";
+  }
+}
+
+// Window operations for the title bars and the sign-in flow. The title bars' operations
+// never throw: a refused one is logged and changes nothing. A switch between the main
+// and the auth window that fails is logged and rejects with a `WindowSwitchError`, so
+// the sign-in or sign-out that asked for it does not look done while the old window
+// stays.
 export const WindowService = {
   async closeCurrentWindow(): Promise<void> {
     try {
@@ -44,6 +57,7 @@ export const WindowService = {
       await invoke("go_to_main", {});
     } catch (error) {
       console.error("Failed to go to main window:", error);
+      throw new WindowSwitchError("main", error);
     }
   },
 
@@ -52,6 +66,7 @@ export const WindowService = {
       await invoke("go_to_auth", {});
     } catch (error) {
       console.error("Failed to go to auth window:", error);
+      throw new WindowSwitchError("auth", error);
     }
   },
 };

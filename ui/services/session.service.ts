@@ -65,6 +65,17 @@ function tokensOf(identity: IdentitySession) {
   };
 }
 
+/**
+ * `record` with the renewed tokens of `identity`. Its other keys stay exactly as they
+ * are: a key the record lacks is not invented.
+ */
+export function renewedRecord(
+  identity: IdentitySession,
+  record: Session,
+): Session {
+  return { ...record, ...tokensOf(identity) };
+}
+
 export function createSessionService() {
   let store: SessionStoreHandle | null = null;
 
@@ -113,15 +124,12 @@ export function createSessionService() {
       await write(record);
     },
 
-    /**
-     * Rewrites `record` with renewed tokens. Its other keys stay exactly as they are:
-     * a key the record lacks is not invented.
-     */
+    /** Rewrites `record` with renewed tokens (see `renewedRecord`). */
     async renewSession(
       identity: IdentitySession,
       record: Session,
     ): Promise<void> {
-      await write({ ...record, ...tokensOf(identity) });
+      await write(renewedRecord(identity, record));
     },
 
     /** The stored record; one that is not a record fails as unreadable. */

@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { LiveHelpSession } from "@/components/live/LiveHelpSession";
 import type { TranscriptionEvent } from "@/hooks/live/transcription.types";
@@ -26,7 +26,7 @@ const button = (name: string) => screen.queryByRole("button", { name });
 const socket = () => FakeSocket.made.at(-1)!;
 
 /** Pushes `message` through the channel of the last transcription start. */
-function push(message: TranscriptionEvent) {
+function push(message: TranscriptionEvent | Record<string, unknown>) {
   const start = fakeShell.commands("start_audio_transcription").at(-1);
   const channel = (start?.args as { onEvent: { onmessage(m: unknown): void } })
     .onEvent;
@@ -151,6 +151,27 @@ describe("live page: a failure ends the session and shows why", () => {
     );
   });
 
+  it("the service closing the socket in order ends the session; its channel is released", async () => {
+    await running();
+    const channel = (
+      fakeShell.commands("start_audio_transcription")[0].args as {
+        onEvent: { closed?: boolean };
+      }
+    ).onEvent;
+    act(() => socket().lose(1000));
+    await vi.waitFor(() =>
+      expect(screen.getByRole("alert")).toHaveTextContent(
+        "The AI service ended the session. Press Start to begin a new one.",
+      ),
+    );
+    expect(button("Start")).toBeInTheDocument();
+    await vi.waitFor(() =>
+      expect(fakeShell.commands("stop_transcription")).toHaveLength(1),
+    );
+    expect(channel.closed).toBe(true);
+    expect(FakeSocket.made).toHaveLength(1);
+  });
+
   it("while connecting the control reads Stop and the screenshot waits for the socket", async () => {
     openPage();
     await clickStart();
@@ -159,6 +180,68 @@ describe("live page: a failure ends the session and shows why", () => {
     act(() => socket().open());
     expect(button("Take screenshot")).toBeEnabled();
     expect(button("Send")).toBeEnabled();
+  });
+});
+
+describe("live page: one message that goes wrong", () => {
+  const questionAlert = () =>
+    within(screen.getByTestId("question-bar")).queryByRole("alert");
+  const sentQuestions = () =>
+    socket()
+      .frames()
+      .map((frame) => frame.content_text);
+
+  it.each([
+    {
+      name: "a frame of the service that is not JSON",
+      wrong: () => act(() => socket().receive("{oops")),
+      alert: "The AI service sent an answer the app cannot read.",
+    },
+    {
+      name: "an answer of the service without its text",
+      wrong: () =>
+        act(() => socket().receive({ message_type: "OthersAIResponse" })),
+      alert: "The AI service sent an answer the app cannot read.",
+    },
+    {
+      name: "a transcription message without its text",
+      wrong: () => push({ event: "final", data: { uuid: "u", timestamp: 1 } }),
+      alert: "The speech transcription sent an answer the app cannot read.",
+    },
+  ])(
+    "$name: shown beside the question field until a good one; the session goes on",
+    async ({ wrong, alert }) => {
+      await running();
+      push({ event: "final", data: { uuid: "a", timestamp: 1, text: "One?" } });
+      wrong();
+      expect(questionAlert()).toHaveTextContent(alert);
+      expect(screen.getAllByRole("alert")).toHaveLength(1);
+      expect(screen.getByTestId("transcript-list")).toHaveTextContent("One?");
+      expect(button("Stop")).toBeInTheDocument();
+      expect(button("Send")).toBeEnabled();
+      expect(fakeShell.commands("stop_transcription")).toEqual([]);
+
+      act(() => socket().receive({ type: "others_ai_start" }));
+      push({ event: "final", data: { uuid: "b", timestamp: 2, text: "Two?" } });
+      expect(questionAlert()).toBeNull();
+      expect(sentQuestions()).toEqual(["One?", "Two?"]);
+    },
+  );
+
+  it("a blank typed question says why it was not sent; the next send clears it", async () => {
+    await running();
+    const field = screen.getByLabelText("Question");
+    fireEvent.change(field, { target: { value: "   " } });
+    fireEvent.keyUp(field, { key: "Enter" });
+    expect(questionAlert()).toHaveTextContent(
+      "Type a question before sending it.",
+    );
+    expect(field).toHaveValue("   ");
+    fireEvent.change(field, { target: { value: "Why?" } });
+    fireEvent.click(button("Send")!);
+    expect(questionAlert()).toBeNull();
+    expect(field).toHaveValue("");
+    expect(sentQuestions()).toEqual(["Why?"]);
   });
 });
 

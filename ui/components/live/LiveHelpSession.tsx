@@ -22,6 +22,7 @@ export function LiveHelpSession({ sessionId }: { sessionId: string }) {
       startTranscription={() => transcription.startAudioTranscription()}
       stopTranscription={transcription.stopAudioTranscription}
       transcriptionFailure={transcription.transcriptionFailure}
+      transcriptionEventError={transcription.transcriptionEventError}
       updateHistory={transcription.updateHistory}
       devicePanel={<AudioDevicePanel />}
       history={transcription.history}

@@ -25,6 +25,7 @@ export interface LiveSessionPageProps
       | "startTranscription"
       | "stopTranscription"
       | "transcriptionFailure"
+      | "transcriptionEventError"
       | "updateHistory"
     >,
     Pick<
@@ -40,6 +41,7 @@ export function LiveSessionPage({
   startTranscription,
   stopTranscription,
   transcriptionFailure,
+  transcriptionEventError,
   updateHistory,
   ...view
 }: LiveSessionPageProps) {
@@ -50,6 +52,7 @@ export function LiveSessionPage({
     startTranscription,
     stopTranscription,
     transcriptionFailure,
+    transcriptionEventError,
     updateHistory,
     takeScreenShot: screenshots.takeScreenShot,
   });
@@ -62,6 +65,7 @@ export function LiveSessionPage({
         onQuestionChange: session.setQuestion,
         onSend: session.sendQuestion,
         canSend: socket.isConnected,
+        alert: session.questionAlert,
       }}
       controls={{
         isSessionStart: session.running,

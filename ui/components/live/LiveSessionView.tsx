@@ -18,6 +18,7 @@ import type {
 } from "@/hooks/live/transcription.types";
 import type { ScreenCapture } from "@/hooks/live/useScreenshot";
 import { AiMessageList } from "./AiMessageList";
+import { PanelBoundary } from "./PanelBoundary";
 import { QuestionBar, type QuestionBarProps } from "./QuestionBar";
 import { ScreenshotGallery } from "./ScreenshotGallery";
 import {
@@ -44,7 +45,11 @@ export interface LiveSessionViewProps {
 
 const TAB_CLASS = "flex w-40 items-center justify-center gap-2";
 
-/** The screen of a live session: transcript and question on the left, answers right. */
+/**
+ * The screen of a live session: transcript and question on the left, answers right.
+ * Each panel fails on its own: the controls, the question field and the other panels
+ * stay.
+ */
 export function LiveSessionView({
   devicePanel,
   history,
@@ -63,10 +68,12 @@ export function LiveSessionView({
       <div className="col-span-2 flex min-h-0 flex-col gap-2">
         {devicePanel}
         <GlassLayout className="min-h-0 flex-1 overflow-hidden rounded-xl bg-purple-500/20 p-2">
-          <TranscriptList
-            history={history}
-            latest={latestTranscription?.data}
-          />
+          <PanelBoundary panel="The transcript">
+            <TranscriptList
+              history={history}
+              latest={latestTranscription?.data}
+            />
+          </PanelBoundary>
         </GlassLayout>
         <QuestionBar {...question} />
       </div>
@@ -108,17 +115,21 @@ export function LiveSessionView({
           </TabList>
           <TabPanels className="min-h-0 overflow-hidden">
             <TabPanel tab="screenshots" className="overflow-hidden">
-              <ScreenshotGallery shots={shots} />
+              <PanelBoundary panel="The screenshots">
+                <ScreenshotGallery shots={shots} />
+              </PanelBoundary>
             </TabPanel>
             <TabPanel tab="ai" className="overflow-hidden">
-              <AiMessageList
-                messages={aiMessages}
-                latest={aiStreamingMessage}
-              />
+              <PanelBoundary panel="The answers">
+                <AiMessageList
+                  messages={aiMessages}
+                  latest={aiStreamingMessage}
+                />
+              </PanelBoundary>
             </TabPanel>
             {codePanel !== undefined && (
               <TabPanel tab="code" className="overflow-hidden">
-                {codePanel}
+                <PanelBoundary panel="The code">{codePanel}</PanelBoundary>
               </TabPanel>
             )}
           </TabPanels>

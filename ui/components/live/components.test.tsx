@@ -7,6 +7,9 @@ import {
   AudioDevicePanel,
   MicDevicePanel,
 } from "@/components/live/DevicePanel";
+import { LiveSessionView } from "@/components/live/LiveSessionView";
+import { PanelBoundary } from "@/components/live/PanelBoundary";
+import { QuestionBar } from "@/components/live/QuestionBar";
 import { ScreenshotGallery } from "@/components/live/ScreenshotGallery";
 import { SessionControlBar } from "@/components/live/SessionControlBar";
 import { TranscriptList } from "@/components/live/TranscriptList";
@@ -130,6 +133,117 @@ describe("SessionControlBar", () => {
     expect(
       screen.getByRole("button", { name: "Take screenshot" }),
     ).toBeDisabled();
+  });
+});
+
+describe("QuestionBar", () => {
+  it.each([
+    ["enabled", true, 1],
+    ["disabled", false, 0],
+  ])("Enter released sends exactly when Send is %s", (_, canSend, sends) => {
+    const onSend = vi.fn();
+    render(
+      <QuestionBar
+        question="Why?"
+        onQuestionChange={() => undefined}
+        onSend={onSend}
+        canSend={canSend}
+      />,
+    );
+    const field = screen.getByLabelText("Question");
+    fireEvent.keyUp(field, { key: "a" });
+    fireEvent.keyUp(field, { key: "Enter" });
+    fireEvent.click(screen.getByRole("button", { name: "Send" }));
+    expect(onSend).toHaveBeenCalledTimes(sends * 2);
+  });
+
+  it("shows its alert above the field", () => {
+    render(
+      <QuestionBar
+        question=""
+        onQuestionChange={() => undefined}
+        onSend={() => undefined}
+        canSend
+        alert="Type a question before sending it."
+      />,
+    );
+    expect(
+      within(screen.getByTestId("question-bar")).getByRole("alert"),
+    ).toHaveTextContent("Type a question before sending it.");
+  });
+});
+
+describe("PanelBoundary", () => {
+  function Broken(): ReactNode {
+    throw new Error("cannot draw");
+  }
+
+  it("shows the failing panel's alert in its place and leaves its siblings drawn", () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    render(
+      <>
+        <PanelBoundary panel="The answers">
+          <Broken />
+        </PanelBoundary>
+        <PanelBoundary panel="The transcript">
+          <p>a line</p>
+        </PanelBoundary>
+      </>,
+    );
+    expect(screen.getByRole("alert")).toHaveTextContent(
+      "The answers could not be shown.",
+    );
+    expect(screen.getByText("a line")).toBeInTheDocument();
+    expect(console.error).toHaveBeenCalledWith(
+      "The answers could not be drawn:",
+      "cannot draw",
+      expect.any(String),
+    );
+  });
+
+  it("a live page's code panel that fails keeps the transcript, the controls and the answers", () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    render(
+      <LiveSessionView
+        devicePanel={null}
+        history={[{ text: "heard line", uuid: "u", timestamp: 1 }]}
+        latestTranscription={null}
+        question={{
+          question: "",
+          onQuestionChange: () => undefined,
+          onSend: () => undefined,
+          canSend: true,
+        }}
+        controls={{
+          onScreenShot: async () => true,
+          onStartSession: () => undefined,
+          onStopSession: () => undefined,
+          isSessionStart: true,
+        }}
+        alert={null}
+        shots={[]}
+        aiMessages={[
+          {
+            id: 1,
+            type: "ai_response",
+            content: "an answer",
+            timestamp: new Date(),
+          },
+        ]}
+        aiStreamingMessage=""
+        isAiStreaming={false}
+        codePanel={<Broken />}
+      />,
+    );
+    fireEvent.click(screen.getByRole("tab", { name: "Code" }));
+    expect(screen.getByRole("alert")).toHaveTextContent(
+      "The code could not be shown.",
+    );
+    expect(screen.getByText("heard line")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Stop" })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Send" })).toBeEnabled();
+    fireEvent.click(screen.getByRole("tab", { name: "AI" }));
+    expect(screen.getByText("an answer")).toBeInTheDocument();
   });
 });
 

@@ -61,6 +61,27 @@ describe("SignOutButton", () => {
     expect(useSessionStore.getState().session).toEqual(record);
   });
 
+  it("a sign-out whose auth window cannot be opened says so, and a second try switches", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    vi.mocked(ask).mockResolvedValue(true);
+    fakeShell.fail("go_to_auth", "Failed to create the auth window");
+    const button = renderButton();
+    fireEvent.click(button);
+
+    expect(await screen.findByRole("alert")).toHaveTextContent(
+      "The auth window could not be opened: Failed to create the auth window",
+    );
+    // Signed out all the same: nothing is left to sign in with.
+    expect(fakeShell.stores.get(".session")?.has(SESSION_KEY)).toBe(false);
+
+    fakeShell.answer("go_to_auth", null);
+    fireEvent.click(button);
+    await waitFor(() =>
+      expect(fakeShell.commands("go_to_auth")).toHaveLength(2),
+    );
+    await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
+  });
+
   it.each([
     [
       "the record cannot be deleted",

@@ -149,6 +149,29 @@ describe("step 2 shows why a sign-in failed", () => {
   });
 });
 
+describe("a main window that cannot be opened after the sign-in", () => {
+  it("shows why, keeps the stored record, and the next try switches", async () => {
+    fakeShell.fail("go_to_main", "Failed to create the main window");
+    const user = userEvent.setup();
+    await renderForm(SignInPage);
+    await user.type(screen.getByLabelText("Email"), "Ada@example.test");
+    await user.type(screen.getByLabelText("Password"), "secret-1");
+    await submit(user);
+
+    expect(await screen.findByRole("alert")).toHaveTextContent(
+      "The main window could not be opened: Failed to create the main window",
+    );
+    expect(stored()).toMatchObject({ username: "Ada@example.test" });
+
+    fakeShell.answer("go_to_main", null);
+    await submit(user);
+    await waitFor(() =>
+      expect(fakeShell.commands("go_to_main")).toHaveLength(2),
+    );
+    await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
+  });
+});
+
 describe("step 3", () => {
   async function openCodePage() {
     usePendingSignIn.getState().setPending({

@@ -21,6 +21,8 @@ export interface FakeCoreOptions {
   opacityDelayMs?: number;
   /** Commands whose answers wait until the test calls release(page, cmd). */
   hold?: string[];
+  /** Commands refused with the given text (a store write, a window switch). */
+  refuse?: Record<string, string>;
   /** Content of the `.session` store. */
   session?: Record<string, unknown>;
   pageSettings?: Record<string, string>;
@@ -82,6 +84,8 @@ function installFakeCore(options: FakeCoreOptions) {
     args: Record<string, unknown>,
   ): Promise<unknown> {
     await gate(cmd);
+    const refusal = options.refuse?.[cmd];
+    if (refusal !== undefined) return fail(refusal);
     switch (cmd) {
       case "read_settings":
         if (!state.settings) return fail("Settings file does not exist");
@@ -223,6 +227,7 @@ function installFakeCore(options: FakeCoreOptions) {
       push(id: number, message: unknown) {
         channels.get(id)?.(message);
       },
+      openChannels: () => channels.size,
       release(cmd: string) {
         released.add(cmd);
         for (const resolve of held.get(cmd) ?? []) resolve();
@@ -270,6 +275,15 @@ export async function release(page: Page, cmd: string) {
         window as unknown as { __fakeCore: { release(cmd: string): void } }
       ).__fakeCore.release(name),
     cmd,
+  );
+}
+
+/** How many channels the page holds registered. */
+export async function openChannels(page: Page): Promise<number> {
+  return page.evaluate(() =>
+    (
+      window as unknown as { __fakeCore: { openChannels(): number } }
+    ).__fakeCore.openChannels(),
   );
 }
 

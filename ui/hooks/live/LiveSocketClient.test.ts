@@ -392,7 +392,7 @@ describe("receiving", () => {
     ["a number", "42"],
     ["null", "null"],
   ])(
-    "a frame that is %s sets the parse error and keeps the connection",
+    "a frame that is %s sets the parse error and keeps the connection until the next good frame",
     (_, raw) => {
       const { client, socket } = connected();
       socket.receive(raw);
@@ -401,9 +401,75 @@ describe("receiving", () => {
         isConnected: true,
       });
       socket.receive({ type: "ai_start" });
-      expect(client.getState().isAiStreaming).toBe(true);
+      expect(client.getState()).toMatchObject({
+        isAiStreaming: true,
+        error: null,
+      });
     },
   );
+
+  // A frame of a known kind without a field it needs, or with one of another type:
+  // nothing changes (no empty answer, no empty code), and the connection stays.
+  it.each([
+    ["a piece without text", { type: "ai_streaming", speaker_id: "AI" }],
+    [
+      "a piece with a number",
+      { type: "ai_streaming", speaker_id: "AI", text: 7 },
+    ],
+    ["a vision piece without speaker", { type: "ai_response", text: "x" }],
+    ["code without text", { type: "coding_ai_response" }],
+    ["an answer without content", { message_type: "AI" }],
+    [
+      "an answer holding an object",
+      { message_type: "VisionAI", content_text: {} },
+    ],
+    [
+      "an analysis without caption",
+      { message_type: "ImageAnalysisResult", image_content: "d" },
+    ],
+  ])("%s is unreadable and changes nothing", (_, frame) => {
+    const analyses: unknown[] = [];
+    const { client, socket } = connected(INTERVIEW_VOCABULARY, {
+      onImageAnalysis: (a: unknown) => analyses.push(a),
+    });
+    socket.receive({ type: "ai_start" });
+    socket.receive({ type: "ai_streaming", speaker_id: "AI", text: "Hi" });
+    const before = client.getState();
+    socket.receive(frame);
+    expect(client.getState()).toEqual({
+      ...before,
+      error: "The AI service sent an answer the app cannot read.",
+    });
+    expect(analyses).toEqual([]);
+    // The answer goes on, and its next good frame takes the error away.
+    socket.receive({ message_type: "AI", content_text: "Hi there" });
+    expect(client.getState()).toMatchObject({
+      error: null,
+      aiMessages: [expect.objectContaining({ content: "Hi there" })],
+    });
+  });
+
+  it("extra fields pass, and kinds the page does not know are ignored whatever they hold", () => {
+    const { client, socket } = connected();
+    socket.receive({ type: "ai_start", session: 4, meta: { a: 1 } });
+    socket.receive({ type: "ai_streaming", speaker_id: "AI", text: "A", n: 1 });
+    socket.receive({ type: "heartbeat", text: 42 });
+    socket.receive({ type: 5, message_type: "AI" });
+    socket.receive({ message_type: "Status", content_text: null });
+    expect(client.getState()).toMatchObject({
+      error: null,
+      aiStreamingMessage: "A",
+      aiMessages: [],
+    });
+  });
+
+  it("a good frame clears the error of a send", () => {
+    const { client, socket } = connected();
+    client.sendTextMessage("  ");
+    expect(client.getState().error).toBe("Message cannot be empty");
+    socket.receive({ type: "ai_start" });
+    expect(client.getState().error).toBeNull();
+  });
 
   it("an array is ignored like an object without either key", () => {
     const { client, socket } = connected();
@@ -465,15 +531,18 @@ describe("disconnect and reconnection", () => {
     expect(FakeSocket.made).toHaveLength(4);
   });
 
-  it("a close with 1000 is not retried", () => {
+  it("a close with 1000 from the service is not retried and is reported", () => {
     const { client, socket } = connected();
     socket.lose(1000);
     vi.advanceTimersByTime(10_000);
     expect(FakeSocket.made).toHaveLength(1);
     expect(client.getState()).toMatchObject({
       isConnected: false,
-      error: null,
+      error: "The service closed the connection",
     });
+    // A new connect starts afresh.
+    client.connect();
+    expect(client.getState().error).toBeNull();
   });
 
   it("disconnect on an open socket sends the close message, closes with 1000 and cancels a retry", () => {

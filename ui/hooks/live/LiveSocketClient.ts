@@ -1,6 +1,14 @@
+import { AnswerShapeError } from "@/utils/checkedAnswer";
 import { isJwtExpired } from "@/utils/jwt";
 import {
+  readServerFrame,
+  type FinishedMessage,
+  type ServerFrame,
+  type StreamEvent,
+} from "./aiSocket.frames";
+import {
   CLOSE_MESSAGE,
+  MESSAGE_ERRORS,
   SOCKET_ERRORS,
   socketAddress,
   type ImageAnalysis,
@@ -51,10 +59,6 @@ function describe(error: unknown): string {
     return error.name === "PageSettingError" ? error.message : error.name;
   }
   return typeof error;
-}
-
-function text(value: unknown): string {
-  return typeof value === "string" ? value : "";
 }
 
 /**
@@ -312,39 +316,49 @@ export class LiveSocketClient {
     } else if (this.reconnectAttempts >= this.maxAttempts) {
       console.error(SOCKET_ERRORS.gaveUp);
       this.update({ error: SOCKET_ERRORS.gaveUp });
+    } else {
+      // The service ended the conversation in order: nothing reconnects, and nothing
+      // sent from now on would arrive.
+      this.update({ error: SOCKET_ERRORS.closed });
     }
   }
 
   private received(data: unknown): void {
+    let frame: ServerFrame;
     try {
-      const frame: unknown = JSON.parse(String(data));
-      if (typeof frame !== "object" || frame === null) {
-        throw new TypeError("the frame is not a JSON object");
-      }
-      this.dispatch(frame as Record<string, unknown>);
+      frame = readServerFrame(data);
+    } catch (error) {
+      // checkedAnswer has already logged which fields were wrong.
+      const unreadable = error instanceof AnswerShapeError;
+      if (!unreadable) console.error("Error parsing message:", describe(error));
+      this.update({
+        error: unreadable ? SOCKET_ERRORS.unreadable : SOCKET_ERRORS.parse,
+      });
+      return;
+    }
+    try {
+      if (frame.kind === "stream") this.onStreamEvent(frame.event);
+      else if (frame.kind === "finished") this.onFinishedMessage(frame.message);
     } catch (error) {
       console.error("Error parsing message:", describe(error));
       this.update({ error: SOCKET_ERRORS.parse });
+      return;
     }
+    if (MESSAGE_ERRORS.has(this.state.error)) this.update({ error: null });
   }
 
-  private dispatch(frame: Record<string, unknown>): void {
-    if ("type" in frame) this.onStreamEvent(frame);
-    else if ("message_type" in frame) this.onFinishedMessage(frame);
-  }
-
-  private onStreamEvent(frame: Record<string, unknown>): void {
+  private onStreamEvent(event: StreamEvent): void {
     const v = this.vocabulary;
-    switch (frame.type) {
+    switch (event.type) {
       case v.answerStartType:
       case "vision_ai_start":
         this.update({ isAiStreaming: true, aiStreamingMessage: "" });
         return;
       case "ai_streaming":
-        if (frame.speaker_id === v.answerSpeaker) this.appendStream(frame.text);
+        if (event.speaker_id === v.answerSpeaker) this.appendStream(event.text);
         return;
       case "ai_response":
-        if (frame.speaker_id === "VisionAI") this.appendStream(frame.text);
+        if (event.speaker_id === "VisionAI") this.appendStream(event.text);
         return;
       case "coding_ai_response":
         if (!v.handlesCode) return;
@@ -353,58 +367,51 @@ export class LiveSocketClient {
             ...this.state.codeMessages,
             {
               id: this.nextId(),
-              text: text(frame.text),
+              text: event.text,
               type: "coding_ai_response",
               timestamp: new Date(),
             },
           ],
         });
         return;
-      // "coding_ai_start" changes nothing that is shown; other types are not ours.
+      // "coding_ai_start" changes nothing that is shown; the other start is not ours.
     }
   }
 
-  private appendStream(piece: unknown): void {
-    this.update({
-      aiStreamingMessage: this.state.aiStreamingMessage + text(piece),
-    });
+  private appendStream(piece: string): void {
+    this.update({ aiStreamingMessage: this.state.aiStreamingMessage + piece });
   }
 
-  private onFinishedMessage(frame: Record<string, unknown>): void {
-    switch (frame.message_type) {
+  private onFinishedMessage(message: FinishedMessage): void {
+    switch (message.message_type) {
       case "ImageAnalysisResult":
         this.options.onImageAnalysis?.({
           id: this.nextId(),
           type: "image_analysis",
-          caption: text(frame.image_caption),
-          content: text(frame.image_content),
+          caption: message.image_caption,
+          content: message.image_content,
           timestamp: new Date(),
         });
         return;
       case this.vocabulary.finishedAnswerType:
-        this.finishAnswer("ai_response", frame.content_text);
+        this.finishAnswer("ai_response", message.content_text);
         return;
       case "VisionAI":
-        this.finishAnswer("vision_response", frame.content_text);
+        this.finishAnswer("vision_response", message.content_text);
         return;
     }
   }
 
   private finishAnswer(
     type: "ai_response" | "vision_response",
-    content: unknown,
+    content: string,
   ): void {
     this.update({
       isAiStreaming: false,
       aiStreamingMessage: "",
       aiMessages: [
         ...this.state.aiMessages,
-        {
-          id: this.nextId(),
-          type,
-          content: text(content),
-          timestamp: new Date(),
-        },
+        { id: this.nextId(), type, content, timestamp: new Date() },
       ],
     });
   }

@@ -79,14 +79,27 @@ export const SOCKET_ERRORS = {
   create: "Failed to establish connection",
   socket: "Connection error occurred",
   gaveUp: "Max reconnect attempts reached",
+  closed: "The service closed the connection",
   renewal: "Failed to renew the sign-in",
   parse: "Failed to parse server response",
+  unreadable: "The AI service sent an answer the app cannot read.",
   notConnected: "Not connected to server",
   emptyMessage: "Message cannot be empty",
   emptyImage: "Image data is required",
   sendText: "Failed to send message",
   sendImage: "Failed to send image",
 } as const;
+
+/** The errors that concern one frame or one send; the next good frame or send clears them. */
+export const MESSAGE_ERRORS: ReadonlySet<string | null> = new Set([
+  SOCKET_ERRORS.parse,
+  SOCKET_ERRORS.unreadable,
+  SOCKET_ERRORS.notConnected,
+  SOCKET_ERRORS.emptyMessage,
+  SOCKET_ERRORS.emptyImage,
+  SOCKET_ERRORS.sendText,
+  SOCKET_ERRORS.sendImage,
+]);
 
 export const CLOSE_MESSAGE = {
   message_type: "CloseConnection",

@@ -1,14 +1,42 @@
-/** A message the native transcription pushes through the start command's channel. */
-export type TranscriptionEvent =
-  | { event: "intrim"; data: { uuid: string; text: string } }
-  | { event: "final"; data: FinalTranscript }
-  | { event: "error"; data: { message: string } }
-  | { event: "unMatch"; data: { reason: string } };
+import { z } from "zod";
+import { checkedAnswer } from "@/utils/checkedAnswer";
 
-export interface FinalTranscript {
-  timestamp: number;
-  uuid: string;
-  text: string;
+const finalTranscriptSchema = z.object({
+  timestamp: z.number(),
+  uuid: z.string(),
+  text: z.string(),
+});
+
+const transcriptionEventSchema = z.discriminatedUnion("event", [
+  z.object({
+    event: z.literal("intrim"),
+    data: z.object({ uuid: z.string(), text: z.string() }),
+  }),
+  z.object({ event: z.literal("final"), data: finalTranscriptSchema }),
+  z.object({
+    event: z.literal("error"),
+    data: z.object({ message: z.string() }),
+  }),
+  z.object({
+    event: z.literal("unMatch"),
+    data: z.object({ reason: z.string() }),
+  }),
+]);
+
+/** A message the native transcription pushes through the start command's channel. */
+export type TranscriptionEvent = z.infer<typeof transcriptionEventSchema>;
+export type FinalTranscript = z.infer<typeof finalTranscriptSchema>;
+
+/**
+ * A channel message as the page's own type, or an `AnswerShapeError` when it is of no
+ * known kind or lacks a field of its kind.
+ */
+export function readTranscriptionEvent(message: unknown): TranscriptionEvent {
+  return checkedAnswer(
+    transcriptionEventSchema,
+    message,
+    "The speech transcription",
+  );
 }
 
 export type FinalTranscriptionEvent = Extract<
@@ -35,6 +63,8 @@ export interface TranscriptionState {
    * an "error" the transcription pushed. Cleared by the next start.
    */
   failure: unknown;
+  /** Why the last message could not be read, or null; the next good one clears it. */
+  eventError: string | null;
 }
 
 export const EMPTY_TRANSCRIPTION: TranscriptionState = {
@@ -42,6 +72,7 @@ export const EMPTY_TRANSCRIPTION: TranscriptionState = {
   latestFinalTranscription: null,
   history: [],
   failure: null,
+  eventError: null,
 };
 
 /**
@@ -49,9 +80,10 @@ export const EMPTY_TRANSCRIPTION: TranscriptionState = {
  * an error is kept as the transcription's failure.
  */
 export function applyTranscriptionEvent(
-  state: TranscriptionState,
+  previous: TranscriptionState,
   message: TranscriptionEvent,
 ): TranscriptionState {
+  const state = { ...previous, eventError: null };
   if (message.event === "final") {
     return {
       ...state,

@@ -24,6 +24,8 @@ export interface LiveSessionParts {
   stopTranscription(): Promise<void>;
   /** Why the transcription stopped, or null (see TranscriptionState). */
   transcriptionFailure: unknown;
+  /** Why the transcription's last message could not be read, or null. */
+  transcriptionEventError: string | null;
   updateHistory(entry: TranscriptEntry): void;
   /** Rejects with the core's failure when no screenshot could be taken. */
   takeScreenShot(): Promise<ScreenCapture>;
@@ -39,6 +41,8 @@ const SOCKET_ENDINGS: Partial<Record<string, string>> = {
     "Could not connect to the AI service. Press Start to try again.",
   [SOCKET_ERRORS.gaveUp]:
     "Lost the connection to the AI service. Press Start to try again.",
+  [SOCKET_ERRORS.closed]:
+    "The AI service ended the session. Press Start to begin a new one.",
   [SOCKET_ERRORS.renewal]:
     "Your sign-in could not be renewed. Press Start to try again.",
 };
@@ -52,6 +56,33 @@ export function sessionEnding(
     return `Transcription stopped: ${alertText(transcriptionFailure, "unknown error")}`;
   }
   return (socketError && SOCKET_ENDINGS[socketError]) ?? null;
+}
+
+// The client's errors that concern one frame or one typed question, as the user reads
+// them beside the question field. A screenshot that was not sent has its own alert.
+const MESSAGE_ALERTS: Partial<Record<string, string>> = {
+  [SOCKET_ERRORS.parse]: SOCKET_ERRORS.unreadable,
+  [SOCKET_ERRORS.unreadable]: SOCKET_ERRORS.unreadable,
+  [SOCKET_ERRORS.notConnected]:
+    "The question was not sent: the AI service is not connected.",
+  [SOCKET_ERRORS.emptyMessage]: "Type a question before sending it.",
+  [SOCKET_ERRORS.sendText]: "The question could not be sent. Please try again.",
+};
+
+/**
+ * The sentence beside the question field: a message of the transcription or a frame
+ * of the service that could not be read, or a question that could not be sent; null
+ * while there is none. The next good message, frame or send takes it away.
+ */
+export function messageAlert(
+  socketError: string | null,
+  transcriptionEventError: string | null,
+): string | null {
+  return (
+    transcriptionEventError ??
+    (socketError && MESSAGE_ALERTS[socketError]) ??
+    null
+  );
 }
 
 /**
@@ -80,9 +111,9 @@ export function analysisEntry(analysis: ImageAnalysis): TranscriptEntry {
 
 /**
  * What the buttons and the question field of a live page do. The session runs from
- * Start until Stop or a failure that ends it (the transcription's, or a connection that
- * cannot be made or was given up): it is then ended whole, capture included, and the
- * failure is kept in `alert` until the user acts again.
+ * Start until Stop or a failure that ends it (the transcription's, a connection that
+ * cannot be made or was given up, or one the service closed): it is then ended whole,
+ * capture included, and the failure is kept in `alert` until the user acts again.
  */
 export function useLiveSession(parts: LiveSessionParts) {
   const [question, setQuestion] = useState("");
@@ -168,6 +199,10 @@ export function useLiveSession(parts: LiveSessionParts) {
     question,
     setQuestion,
     sendQuestion,
+    questionAlert: messageAlert(
+      parts.socketError,
+      parts.transcriptionEventError,
+    ),
     running,
     alert,
     start,

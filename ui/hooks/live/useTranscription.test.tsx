@@ -28,7 +28,7 @@ function wrapper({ children }: { children: ReactNode }) {
 }
 
 /** Delivers `messages` through the channel of the last start, in one batch. */
-function push(...messages: TranscriptionEvent[]) {
+function push(...messages: unknown[]) {
   const start = fakeShell.calls
     .filter((call) => call.cmd.endsWith("_transcription"))
     .at(-1);
@@ -180,6 +180,81 @@ describe("transcription hooks", () => {
     expect(failure()).toBe("IO error: sound server gone");
     await act(() => result.current.startAudioTranscription());
     expect(failure()).toBeNull();
+  });
+
+  // Messages of no known kind, or lacking a field of theirs: each is shown as one
+  // unreadable message, changes nothing else, and the next good one clears it.
+  it.each([
+    [
+      "a final without text",
+      { event: "final", data: { uuid: "u", timestamp: 1 } },
+    ],
+    [
+      "a final whose time is text",
+      { event: "final", data: { uuid: "u", text: "x", timestamp: "now" } },
+    ],
+    ["a partial without data", { event: "intrim" }],
+    ["an error with a number", { event: "error", data: { message: 5 } }],
+    ["an unknown kind", { event: "paused", data: {} }],
+    ["no object at all", "final"],
+  ])("%s is unreadable and changes nothing else", async (_, message) => {
+    const onFinal = vi.fn();
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const { result } = await started(onFinal);
+    push(final("kept"), intrim("part"));
+    const before = result.current;
+    push(message);
+    expect(result.current.transcriptionEventError).toBe(
+      "The speech transcription sent an answer the app cannot read.",
+    );
+    expect(result.current.history).toBe(before.history);
+    expect(result.current.latestTranscription).toBe(before.latestTranscription);
+    expect(result.current.transcriptionFailure).toBeNull();
+    expect(onFinal).toHaveBeenCalledTimes(1);
+    push(intrim("part two"));
+    expect(result.current.transcriptionEventError).toBeNull();
+  });
+
+  it("extra fields of a message pass", async () => {
+    const { result } = await started();
+    push({
+      event: "final",
+      data: { uuid: "u", text: "said", timestamp: 3, offset: 12 },
+      seq: 9,
+    });
+    expect(result.current.history).toEqual([
+      { uuid: "u", text: "said", timestamp: 3 },
+    ]);
+  });
+
+  it("releases each session's channel when it ends, and the last on a new start", async () => {
+    type Closable = { closed: boolean };
+    const channels = () =>
+      fakeShell
+        .commands("start_audio_transcription")
+        .map((call) => (call.args as { onEvent: Closable }).onEvent);
+    const { result } = await started();
+    await act(() => result.current.stopAudioTranscription());
+    await act(() => result.current.startAudioTranscription());
+    expect(channels().map((c) => c.closed)).toEqual([true, false]);
+    // A start without a stop (the core stops the old one itself).
+    await act(() => result.current.startAudioTranscription());
+    expect(channels().map((c) => c.closed)).toEqual([true, true, false]);
+
+    // A start while the stop is still under way keeps its own channel.
+    let answerStop!: () => void;
+    fakeShell.answer(
+      "stop_transcription",
+      () => new Promise<null>((resolve) => (answerStop = () => resolve(null))),
+    );
+    let stopping!: Promise<void>;
+    act(() => {
+      stopping = result.current.stopAudioTranscription();
+    });
+    await act(() => result.current.startAudioTranscription());
+    answerStop();
+    await act(() => stopping);
+    expect(channels().map((c) => c.closed)).toEqual([true, true, true, false]);
   });
 
   it("after the page goes away its channel's messages are dropped", async () => {

@@ -31,6 +31,7 @@ export function useTranscription(
     latestFinalTranscription: t.latestFinalTranscription,
     history: t.history,
     transcriptionFailure: t.failure,
+    transcriptionEventError: t.eventError,
     updateHistory: t.updateHistory,
   };
 }

@@ -2,10 +2,12 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { z } from "zod";
 import { Channel, invoke } from "@/shell";
+import { alertText } from "@/utils/alertText";
 import { checkedAnswer } from "@/utils/checkedAnswer";
 import {
   EMPTY_TRANSCRIPTION,
   applyTranscriptionEvent,
+  readTranscriptionEvent,
   type FinalTranscriptionEvent,
   type TranscriptEntry,
   type TranscriptionEvent,
@@ -70,7 +72,8 @@ export function useTranscriptionCommands(
   });
 
   const [state, setState] = useState<TranscriptionState>(EMPTY_TRANSCRIPTION);
-  const channel = useRef<Channel<TranscriptionEvent> | null>(null);
+  // The channel of the session under way; each is released when its session ends.
+  const channel = useRef<Channel<unknown> | null>(null);
   const mounted = useRef(true);
   const onFinal = useRef(options.onFinal);
   useEffect(() => {
@@ -87,20 +90,30 @@ export function useTranscriptionCommands(
     };
   }, []);
 
-  const handle = useCallback((message: TranscriptionEvent) => {
-    console.log(message);
+  const handle = useCallback((received: unknown) => {
     if (!mounted.current) return;
+    let message: TranscriptionEvent;
+    try {
+      message = readTranscriptionEvent(received);
+    } catch (error) {
+      // One unreadable message is shown; the transcription goes on.
+      setState((current) => ({ ...current, eventError: alertText(error) }));
+      return;
+    }
+    console.log(message);
     setState((current) => applyTranscriptionEvent(current, message));
     if (message.event === "final") onFinal.current?.(message);
   }, []);
 
   const start = useCallback(
     async (deviceName?: string) => {
-      const created = new Channel<TranscriptionEvent>(handle);
+      // A start replaces the transcription under way, and with it its channel.
+      channel.current?.close();
+      const created = new Channel<unknown>(handle);
       channel.current = created;
       const args: Record<string, unknown> = { onEvent: created };
       if (deviceName !== undefined) args.deviceName = deviceName;
-      setState((current) => ({ ...current, failure: null }));
+      setState((current) => ({ ...current, failure: null, eventError: null }));
       try {
         await invoke(names.startCommand, args);
       } catch (error) {
@@ -114,11 +127,16 @@ export function useTranscriptionCommands(
   );
 
   const stop = useCallback(async () => {
+    const ending = channel.current;
     try {
       await invoke("stop_transcription", {});
     } catch (error) {
       console.error(error);
     }
+    // Released once the core has stopped, so the last final still arrives; a start made
+    // meanwhile keeps its own channel.
+    ending?.close();
+    if (channel.current === ending) channel.current = null;
   }, []);
 
   const updateHistory = useCallback((entry: TranscriptEntry) => {
@@ -158,6 +176,7 @@ export function useAudioCommands(options?: TranscriptionOptions) {
     latestFinalTranscription: t.latestFinalTranscription,
     history: t.history,
     transcriptionFailure: t.failure,
+    transcriptionEventError: t.eventError,
     updateHistory: t.updateHistory,
   };
 }
@@ -178,6 +197,7 @@ export function useMicCommands(options?: TranscriptionOptions) {
     latestFinalTranscription: t.latestFinalTranscription,
     history: t.history,
     transcriptionFailure: t.failure,
+    transcriptionEventError: t.eventError,
     updateHistory: t.updateHistory,
   };
 }

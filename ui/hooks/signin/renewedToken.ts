@@ -22,7 +22,9 @@ export async function renewedToken(
     if (renewal.started) {
       console.error(logText, describeError(error));
       if (!(error instanceof SignedOutDuringRenewal) && isRefusedRenewal(error))
-        await signOut().catch(() => undefined);
+        await signOut().catch((failure: unknown) =>
+          console.error("Failed to sign out:", describeError(failure)),
+        );
     }
     throw error;
   }

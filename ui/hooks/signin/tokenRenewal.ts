@@ -1,7 +1,12 @@
 import type { CognitoUserSession } from "amazon-cognito-identity-js";
-import { SessionService, type Session } from "@/services/session.service";
+import {
+  renewedRecord,
+  SessionService,
+  type Session,
+} from "@/services/session.service";
 import { signOutLocally } from "@/hooks/signin/userPool";
 import { useSessionStore } from "@/stores/session.store";
+import { describeError } from "@/utils/describeError";
 
 /** The identity provider's renewal by user name and refresh token. */
 export type RefreshSession = (
@@ -61,7 +66,9 @@ export async function currentSession(): Promise<Session | undefined> {
  * Joins the renewal under way, or starts one with the session's user name and refresh
  * token. A renewed session is stored (the record in use with new tokens, its other keys
  * unchanged) and the page's store reloaded before the waiting requests get the new
- * token. A renewal that ends after a sign-out started writes nothing.
+ * token. A renewed session that cannot be written is still used: the page keeps it in
+ * memory, says so, and the next renewal writes again. A renewal that ends after a
+ * sign-out started writes nothing.
  */
 export function renewIdToken(
   session: Session,
@@ -73,12 +80,25 @@ export function renewIdToken(
   const token = (async () => {
     const renewed = await refresh(session.username, session.refreshToken);
     if (!renewed) throw new Error(noSessionText);
-    if (signingOut || signOutsStarted !== startedAfter) {
+    const signedOutMeanwhile = () => {
+      if (!signingOut && signOutsStarted === startedAfter) return;
       // The identity library cached the new tokens; the sign-out has forgotten them.
       signOutLocally();
       throw new SignedOutDuringRenewal();
+    };
+    signedOutMeanwhile();
+    try {
+      await SessionService.renewSession(renewed, session);
+    } catch (error) {
+      // A failed write is no refusal of the refresh token: the user stays signed in.
+      console.error(
+        "Failed to save the renewed session:",
+        describeError(error),
+      );
+      signedOutMeanwhile();
+      useSessionStore.getState().keepUnsaved(renewedRecord(renewed, session));
+      return renewed.getIdToken().getJwtToken();
     }
-    await SessionService.renewSession(renewed, session);
     await useSessionStore.getState().init();
     return renewed.getIdToken().getJwtToken();
   })();

@@ -131,6 +131,8 @@ describe("isRefusedRenewal", () => {
     ["throttling", error({ code: "TooManyRequestsException" }), false],
     ["a 5xx without a type", error({ statusCode: 503 }), false],
     ["an unreadable answer", new TypeError("cannot read"), false],
+    ["the core's plain-text rejection", "Failed to write the store", false],
+    ["no failure value at all", undefined, false],
   ])("%s -> %s", (_, failure, refused) => {
     expect(isRefusedRenewal(failure)).toBe(refused);
   });

@@ -108,11 +108,13 @@ const TRANSIENT_CODES = new Set([
 
 /**
  * Whether a failed renewal means the provider refused the refresh token (the user
- * must sign in again), as opposed to the provider being out of reach or failing.
+ * must sign in again), as opposed to the provider being out of reach or failing. The
+ * provider's refusals are error objects; a plain text is the core's (a store that could
+ * not be written, for one), never the provider's word on the token.
  */
 export function isRefusedRenewal(error: unknown): boolean {
   if (error instanceof TypeError) return false;
-  if (!error || typeof error !== "object") return true;
+  if (!error || typeof error !== "object") return false;
   const { code, name, statusCode } = error as {
     code?: unknown;
     name?: unknown;

@@ -1,4 +1,5 @@
 import { createFileRoute } from "@tanstack/react-router";
+import { UnsavedSessionAlert } from "@/components/signin/UnsavedSessionAlert";
 import { AppTitleBar } from "@/components/window/AppTitleBar";
 import {
   ContentTransition,
@@ -16,6 +17,7 @@ function AppLayout() {
       <SideNavigation />
       <DriverPrompt />
       <ContentTransition motion={HORIZONTAL_MOTION} />
+      <UnsavedSessionAlert />
     </>
   );
 }

@@ -41,6 +41,7 @@ function LiveInterviewPage() {
       startTranscription={() => transcription.startTranscription()}
       stopTranscription={transcription.stopTranscription}
       transcriptionFailure={transcription.transcriptionFailure}
+      transcriptionEventError={transcription.transcriptionEventError}
       updateHistory={transcription.updateHistory}
       devicePanel={
         transcription.source === "audio" ? (
