@@ -3,6 +3,7 @@ import { expect, test, type Page, type Request } from "@playwright/test";
 import {
   startCodeExecution,
   type CodeExecutionFake,
+  type SubmissionOutcome,
 } from "./fakes/codeExecution";
 import { startAiService, type AiServiceFake } from "./fakes/aiService";
 import { signToken } from "./fakes/jwt";
@@ -33,6 +34,7 @@ test.afterAll(async () => {
 });
 
 test.afterEach(() => {
+  execution.reset();
   expect(execution.violations()).toEqual([]);
 });
 
@@ -74,6 +76,31 @@ async function chooseLanguage(page: Page, name: string) {
   await page.getByRole("combobox", { name: "Language" }).fill(name);
   await page.keyboard.press("Enter");
 }
+
+async function showCode(page: Page, text: string) {
+  interview.send({ type: "coding_ai_response", text: CODE(text) });
+  await expect
+    .poll(() => editorText(page), { timeout: 30_000 })
+    .toContain(text);
+}
+
+/**
+ * Runs the shown entry, leaves the Code tab (its panel goes away) while the service
+ * holds the answer, has it answer as `outcome`, and shows the tab again.
+ */
+async function runAnsweredWhileAway(page: Page, outcome: SubmissionOutcome) {
+  execution.nextOutcomes(["held"]);
+  await page.getByRole("button", { name: "Execute" }).click();
+  await expect.poll(() => execution.held()).toBe(1);
+  await page.getByRole("tab", { name: "AI" }).click();
+  await expect(page.getByRole("button", { name: "Execute" })).toHaveCount(0);
+  execution.release(outcome);
+  await page.getByRole("tab", { name: "Code" }).click();
+}
+
+const codePanel = (page: Page) => page.getByRole("tabpanel");
+const CANNOT_READ =
+  "The code-execution service sent an answer the app cannot read.";
 
 test("the editor loads from the page's own files, workers included", async ({
   page,
@@ -209,5 +236,112 @@ test("copies and downloads the block's code under the entry's id", async ({
   expect(download.suggestedFilename()).toMatch(/^generated_code_\d+\.txt$/);
   expect(await readFile((await download.path())!, "utf8")).toBe(
     'console.log("saved");',
+  );
+});
+
+test("the chosen language and a run answered while the tab was away stay with their entry", async ({
+  page,
+}) => {
+  await openCodeTab(page);
+  await showCode(page, "first");
+  await chooseLanguage(page, "Python (3.11");
+  await runAnsweredWhileAway(page, "stdout");
+  await expect(codePanel(page).getByTestId("stdout")).toHaveText(
+    'ran 21 bytes: console.log("first");',
+  );
+  await expect(codePanel(page).getByText("Python (3.11.2)")).toBeVisible();
+
+  await runAnsweredWhileAway(page, "error500");
+  await expect(codePanel(page).getByRole("alert")).toHaveText(
+    "The code could not be run: Something went wrong",
+  );
+  // The failure keeps the earlier result and gives Execute back, still in Python.
+  await expect(codePanel(page).getByTestId("stdout")).toBeVisible();
+  await page.getByRole("button", { name: "Execute" }).click();
+  await expect(codePanel(page).getByRole("alert")).toHaveCount(0);
+  await expect
+    .poll(() => execution.submissions().map((s) => s.languageId))
+    .toEqual([92, 92, 92]);
+});
+
+test("a submission the page cannot read is the run's alert, never an empty result", async ({
+  page,
+}) => {
+  await openCodeTab(page);
+  await showCode(page, "shapes");
+  await chooseLanguage(page, "JavaScript (Node.js 18");
+  for (const outcome of [
+    "html200",
+    "null",
+    "no-status",
+    "wrong-type",
+    "invalid-base64",
+  ] as const) {
+    execution.nextOutcomes([outcome]);
+    const execute = page.getByRole("button", { name: "Execute" });
+    await execute.click();
+    await expect(codePanel(page).getByRole("alert")).toHaveText(
+      `The code could not be run: ${CANNOT_READ}`,
+    );
+    await expect(execute).toBeEnabled();
+    await expect(codePanel(page).getByTestId("execution-result")).toHaveCount(
+      0,
+    );
+  }
+});
+
+test("a language list the page cannot read is an alert beside a disabled Execute", async ({
+  page,
+}) => {
+  execution.answerLanguages("html200");
+  await openCodeTab(page);
+  const alert = codePanel(page).getByRole("alert");
+  // The query library asks three more times before it gives up.
+  await expect(alert).toHaveText(
+    `The languages could not be loaded: ${CANNOT_READ}`,
+    { timeout: 30_000 },
+  );
+  const execute = page.getByRole("button", { name: "Execute" });
+  await expect(execute).toBeDisabled();
+  await expect(execute).toHaveAccessibleDescription(
+    `The languages could not be loaded: ${CANNOT_READ}`,
+  );
+});
+
+test("a language without a name is left out and said so; the rest still run", async ({
+  page,
+}) => {
+  execution.answerLanguages("nameless-row");
+  await openCodeTab(page);
+  await expect(codePanel(page).getByRole("status")).toHaveText(
+    "1 language could not be read and is not shown.",
+  );
+  await showCode(page, "named");
+  await chooseLanguage(page, "JavaScript (Node.js 18");
+  await page.getByRole("button", { name: "Execute" }).click();
+  await expect(codePanel(page).getByTestId("stdout")).toHaveText(
+    'ran 21 bytes: console.log("named");',
+  );
+});
+
+test("code typed before any was generated stays reachable after code arrives", async ({
+  page,
+}) => {
+  await openCodeTab(page);
+  await expect
+    .poll(() => editorText(page), { timeout: 30_000 })
+    .toContain("// No code yet");
+  await page.locator(".monaco-editor .view-lines").click();
+  await page.keyboard.press("ControlOrMeta+A");
+  await page.keyboard.type("mine();");
+  await expect.poll(() => editorText(page)).toBe("mine();");
+
+  await showCode(page, "generated");
+  await page.getByRole("button", { name: "Previous code" }).click();
+  await expect.poll(() => editorText(page)).toBe("mine();");
+  await chooseLanguage(page, "JavaScript (Node.js 18");
+  await page.getByRole("button", { name: "Execute" }).click();
+  await expect(codePanel(page).getByTestId("stdout")).toHaveText(
+    "ran 7 bytes: mine();",
   );
 });

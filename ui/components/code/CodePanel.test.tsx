@@ -6,6 +6,7 @@ import { CodePanel } from "@/components/code/CodePanel";
 import { useCodePanelTab } from "@/hooks/code/useCodePanelTab";
 import { useCodeWork } from "@/hooks/code/useCodeWork";
 import { fetchLanguages, submitCode } from "@/hooks/code/judge0Client";
+import type { SubmissionResult } from "@/hooks/code/judge0.types";
 import type { CodeMessage } from "@/hooks/live/aiSocket.types";
 import { useIntervieweeStore } from "@/stores/interviewee.store";
 
@@ -29,6 +30,14 @@ const LANGUAGES = [
   { id: 93, name: "JavaScript (Node.js 18.15.0)" },
   { id: 71, name: "Python (3.8.1)" },
 ];
+
+/** A finished run as the client hands it over: a normal end unless `fields` say else. */
+const finished = (fields: Partial<SubmissionResult>): SubmissionResult => ({
+  stdout: "",
+  stderr: null,
+  status: { id: 3, description: "Accepted" },
+  ...fields,
+});
 
 const message = (id: number, code: string): CodeMessage => ({
   id,
@@ -91,10 +100,30 @@ function captureDownloads() {
   return saved;
 }
 
+interface Deferred {
+  promise: Promise<SubmissionResult>;
+  resolve(result: SubmissionResult): void;
+  reject(error: Error): void;
+}
+
+/** A run whose answer the test gives when it chooses. */
+function deferred(): Deferred {
+  let resolve!: Deferred["resolve"];
+  let reject!: Deferred["reject"];
+  const promise = new Promise<SubmissionResult>((yes, no) => {
+    resolve = yes;
+    reject = no;
+  });
+  return { promise, resolve, reject };
+}
+
 beforeEach(() => {
   useCodePanelTab.setState({ tab: "editor" });
   setCodingLanguage("javascript");
-  vi.mocked(fetchLanguages).mockResolvedValue(LANGUAGES);
+  vi.mocked(fetchLanguages).mockResolvedValue({
+    languages: LANGUAGES,
+    skipped: 0,
+  });
   vi.mocked(submitCode).mockReset();
 });
 
@@ -170,14 +199,17 @@ describe("CodePanel", () => {
 
   it("runs the code with the picked language and shows stdout and stderr", async () => {
     const user = userEvent.setup();
-    vi.mocked(submitCode).mockResolvedValueOnce({
-      stdout: "out line\n",
-      stderr: "warn line\n",
-    });
+    vi.mocked(submitCode).mockResolvedValueOnce(
+      finished({ stdout: "out line\n", stderr: "warn line\n" }),
+    );
     renderPanel([message(1, "run()")]);
     await screen.findByText("JavaScript (Node.js 18.15.0)");
     await user.click(button("Execute"));
-    expect(submitCode).toHaveBeenCalledWith(93, "run()");
+    expect(submitCode).toHaveBeenCalledWith(
+      93,
+      "run()",
+      expect.any(AbortSignal),
+    );
     expect(await screen.findByTestId("stdout")).toHaveTextContent("out line");
     expect(screen.getByTestId("stderr")).toHaveTextContent("warn line");
     expect(useCodePanelTab.getState().tab).toBe("execution");
@@ -188,7 +220,7 @@ describe("CodePanel", () => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     let fail!: (error: Error) => void;
     vi.mocked(submitCode)
-      .mockResolvedValueOnce({ stdout: "", stderr: "only red" })
+      .mockResolvedValueOnce(finished({ stderr: "only red" }))
       .mockImplementationOnce(
         () => new Promise((_, reject) => (fail = reject)),
       );
@@ -208,7 +240,7 @@ describe("CodePanel", () => {
     );
 
     // The next run takes the alert away.
-    vi.mocked(submitCode).mockResolvedValueOnce({ stdout: "ok", stderr: null });
+    vi.mocked(submitCode).mockResolvedValueOnce(finished({ stdout: "ok" }));
     await user.click(button("Execute"));
     expect(await screen.findByTestId("stdout")).toHaveTextContent("ok");
     expect(screen.queryByRole("alert")).toBeNull();
@@ -269,7 +301,7 @@ describe("CodePanel", () => {
     async ({ result, shows }) => {
       const user = userEvent.setup();
       vi.mocked(submitCode)
-        .mockResolvedValueOnce({ stdout: "earlier output", stderr: null })
+        .mockResolvedValueOnce(finished({ stdout: "earlier output" }))
         .mockResolvedValueOnce(result);
       renderPanel([message(1, "run()")]);
       await screen.findByText("JavaScript (Node.js 18.15.0)");
@@ -291,7 +323,7 @@ describe("CodePanel", () => {
 
   it("a result belongs to the entry that ran, even when new code arrives meanwhile", async () => {
     const user = userEvent.setup();
-    let finish!: (result: { stdout: string; stderr: null }) => void;
+    let finish!: (result: SubmissionResult) => void;
     vi.mocked(submitCode).mockImplementationOnce(
       () => new Promise((resolve) => (finish = resolve)),
     );
@@ -300,7 +332,7 @@ describe("CodePanel", () => {
     await user.click(button("Execute"));
     rerender([message(1, "one()"), message(2, "two()")]);
     expect(await editor()).toHaveValue("two()");
-    await act(async () => finish({ stdout: "from one", stderr: null }));
+    await act(async () => finish(finished({ stdout: "from one" })));
     // The newest entry did not run: its Execution view is empty.
     expect(useCodePanelTab.getState().tab).toBe("execution");
     expect(screen.queryByTestId("stdout")).toBeNull();
@@ -310,10 +342,7 @@ describe("CodePanel", () => {
 
   it("edits and results kept by the page survive the panel going away (another tab)", async () => {
     const user = userEvent.setup();
-    vi.mocked(submitCode).mockResolvedValueOnce({
-      stdout: "ran",
-      stderr: null,
-    });
+    vi.mocked(submitCode).mockResolvedValueOnce(finished({ stdout: "ran" }));
     const codes = [message(1, "one()"), message(2, "two()")];
     function Page({ shown }: { shown: boolean }) {
       const work = useCodeWork();
@@ -330,7 +359,11 @@ describe("CodePanel", () => {
     await user.type(await editor(), "\nmine();");
     await screen.findByText("JavaScript (Node.js 18.15.0)");
     await user.click(button("Execute"));
-    expect(submitCode).toHaveBeenCalledWith(93, "one()\nmine();");
+    expect(submitCode).toHaveBeenCalledWith(
+      93,
+      "one()\nmine();",
+      expect.any(AbortSignal),
+    );
     expect(await screen.findByTestId("stdout")).toHaveTextContent("ran");
 
     view.rerender(page(false));
@@ -353,12 +386,161 @@ describe("CodePanel", () => {
     expect(submitCode).not.toHaveBeenCalled();
   });
 
-  it("a failed language list offers nothing and runs nothing", async () => {
-    const user = userEvent.setup();
+  it("a failed language list is an alert, and Execute is disabled with it as the reason", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
     vi.mocked(fetchLanguages).mockRejectedValue(new Error("down"));
     renderPanel([message(1, "run()")]);
-    await waitFor(() => expect(fetchLanguages).toHaveBeenCalled());
-    await user.click(button("Execute"));
+    const alert = await screen.findByRole("alert");
+    expect(alert).toHaveTextContent("The languages could not be loaded: down");
+    expect(button("Execute")).toBeDisabled();
+    expect(button("Execute")).toHaveAccessibleDescription(alert.textContent!);
     expect(submitCode).not.toHaveBeenCalled();
+  });
+});
+
+/** A live page whose Code tab can be left and shown again; it holds the work. */
+function renderPage(initial: CodeMessage[]) {
+  const client = new QueryClient({
+    defaultOptions: { queries: { retry: false } },
+  });
+  function Page({ codes, shown }: { codes: CodeMessage[]; shown: boolean }) {
+    const work = useCodeWork();
+    return shown ? <CodePanel codes={codes} work={work} /> : <p>AI tab</p>;
+  }
+  let codes = initial;
+  let shown = true;
+  const page = () => (
+    <QueryClientProvider client={client}>
+      <Page codes={codes} shown={shown} />
+    </QueryClientProvider>
+  );
+  const view = render(page());
+  return {
+    arrive(code: CodeMessage) {
+      codes = [...codes, code];
+      view.rerender(page());
+    },
+    leaveTab() {
+      shown = false;
+      view.rerender(page());
+    },
+    showTab() {
+      shown = true;
+      view.rerender(page());
+    },
+  };
+}
+
+/** Runs the one entry with an answer that waits for the test, then leaves the tab. */
+async function runThenLeave() {
+  const run = deferred();
+  vi.mocked(submitCode).mockImplementationOnce(() => run.promise);
+  const page = renderPage([message(1, "one()")]);
+  await screen.findByText("JavaScript (Node.js 18.15.0)");
+  await userEvent.setup().click(button("Execute"));
+  page.leaveTab();
+  return { page, run };
+}
+
+async function chooseLanguage(name: string) {
+  const user = userEvent.setup();
+  await user.click(screen.getByRole("combobox", { name: "Language" }));
+  await user.click(await screen.findByRole("option", { name }));
+}
+
+describe("CodePanel on a live page: the user's work outlives the Code tab", () => {
+  it("keeps the chosen language per entry; other entries keep the interview's", async () => {
+    const user = userEvent.setup();
+    vi.mocked(submitCode).mockResolvedValue(finished({ stdout: "ran" }));
+    const page = renderPage([message(1, "one()"), message(2, "two()")]);
+    await screen.findByText("JavaScript (Node.js 18.15.0)");
+    await user.click(button("Previous code"));
+    await chooseLanguage("Python (3.8.1)");
+    expect(screen.getByText("Python (3.8.1)")).toBeInTheDocument();
+
+    page.leaveTab();
+    page.showTab();
+    // Back on the tab the newest is shown, with the interview's language.
+    expect(
+      await screen.findByText("JavaScript (Node.js 18.15.0)"),
+    ).toBeVisible();
+    await user.click(button("Execute"));
+    await user.click(button("Previous code"));
+    expect(screen.getByText("Python (3.8.1)")).toBeInTheDocument();
+    await user.click(button("Execute"));
+    await waitFor(() => expect(submitCode).toHaveBeenCalledTimes(2));
+    expect(vi.mocked(submitCode).mock.calls.map((call) => call[1])).toEqual([
+      "two()",
+      "one()",
+    ]);
+    expect(vi.mocked(submitCode).mock.calls.map((call) => call[0])).toEqual([
+      93, 71,
+    ]);
+  });
+
+  // Each row: how the run that was left behind ends, and what is shown on return.
+  it.each([
+    {
+      end: "succeeds",
+      settle: (run: Deferred) => run.resolve(finished({ stdout: "late" })),
+      shows: async () =>
+        expect(await screen.findByTestId("stdout")).toHaveTextContent("late"),
+    },
+    {
+      end: "fails",
+      settle: (run: Deferred) => run.reject(new Error("Network Error")),
+      shows: async () =>
+        expect(await screen.findByRole("alert")).toHaveTextContent(
+          "The code could not be run: Network Error",
+        ),
+    },
+  ])(
+    "a run that $end after the tab was left lands on its entry",
+    async ({ settle, shows }) => {
+      const user = userEvent.setup();
+      vi.spyOn(console, "error").mockImplementation(() => undefined);
+      const { page, run } = await runThenLeave();
+      page.arrive(message(2, "two()"));
+      await act(async () => settle(run));
+
+      page.showTab();
+      // The newest entry did not run: nothing of the run shows on it.
+      expect(screen.queryByRole("alert")).toBeNull();
+      expect(screen.queryByTestId("stdout")).toBeNull();
+      await user.click(button("Previous code"));
+      await shows();
+      expect(button("Execute")).toBeEnabled();
+    },
+  );
+
+  it("a run still waiting on return keeps its entry's Execute disabled", async () => {
+    const { page, run } = await runThenLeave();
+    page.showTab();
+    expect(button("Execute")).toBeDisabled();
+    await act(async () => run.resolve(finished({ stdout: "done" })));
+    expect(button("Execute")).toBeEnabled();
+    expect(await screen.findByTestId("stdout")).toHaveTextContent("done");
+  });
+
+  it("code typed before any was generated stays reachable as its own entry", async () => {
+    const user = userEvent.setup();
+    const saved = captureDownloads();
+    const page = renderPage([]);
+    const area = await editor();
+    await user.clear(area);
+    await user.type(area, "mine()");
+    expect(button("Previous code")).toBeDisabled();
+
+    page.arrive(message(1, "one()"));
+    expect(await editor()).toHaveValue("one()");
+    await user.click(button("Previous code"));
+    expect(await editor()).toHaveValue("mine()");
+    await user.click(button("Download"));
+    expect(saved.map((s) => s.name)).toEqual(["generated_code_0.txt"]);
+
+    page.leaveTab();
+    page.showTab();
+    await user.click(button("Previous code"));
+    expect(await editor()).toHaveValue("mine()");
   });
 });

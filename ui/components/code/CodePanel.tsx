@@ -1,9 +1,6 @@
-import { lazy, Suspense, useCallback, useState } from "react";
+import { lazy, Suspense, useMemo, useState } from "react";
 import type { CodeMessage } from "@/hooks/live/aiSocket.types";
-import type {
-  JudgeLanguage,
-  SubmissionResult,
-} from "@/hooks/code/judge0.types";
+import type { JudgeLanguage } from "@/hooks/code/judge0.types";
 import { useCodePanelTab } from "@/hooks/code/useCodePanelTab";
 import { useCodeWork, type CodeWork } from "@/hooks/code/useCodeWork";
 import { useJudge0 } from "@/hooks/code/useJudge0";
@@ -13,7 +10,13 @@ import { CodeNavigator } from "./CodeNavigator";
 import { CodeResponse } from "./CodeResponse";
 import { ExecutionResult } from "./ExecutionResult";
 import { copyCode, downloadCode } from "./codeActions";
-import { NO_CODE_TEXT, newEntry, type CodeEntry } from "@/hooks/code/codeEntry";
+import {
+  NO_CODE_TEXT,
+  OWN_ENTRY_ID,
+  listedEntries,
+  newEntry,
+  type CodeEntry,
+} from "@/hooks/code/codeEntry";
 
 // Monaco is large: it loads when the Code tab first shows the editor.
 const CodeEditor = lazy(() => import("./CodeEditor"));
@@ -21,7 +24,7 @@ const CodeEditor = lazy(() => import("./CodeEditor"));
 export interface CodePanelProps {
   /** The interview client's code messages. */
   codes: CodeMessage[];
-  /** Where edits and results are kept; the panel keeps its own when not given. */
+  /** Where the user's work on the entries is kept; the panel keeps its own when not given. */
   work?: CodeWork;
 }
 
@@ -37,62 +40,42 @@ function EditorLoading() {
 export function CodePanel({ codes, work: given }: CodePanelProps) {
   const ownWork = useCodeWork();
   const work = given ?? ownWork;
-  // The shown entry's id; its edited or executed copy, when there is one, is shown.
+  const listed = listedEntries(codes, work.entries);
+  // The shown entry's id; its worked-on copy, when there is one, is shown.
   const [shownId, setShownId] = useState<number | null>(null);
   const current: CodeEntry | null =
     shownId === null
       ? null
       : (work.entries[shownId] ??
-        codes.find((code) => code.id === shownId) ??
+        listed.find((code) => code.id === shownId) ??
         null);
-  const [lang, setLang] = useState<JudgeLanguage | null>(null);
+  // With no entry shown, the panel's own entry holds what the user did.
+  const target = current ?? work.entries[OWN_ENTRY_ID] ?? newEntry("");
   const tab = useCodePanelTab((state) => state.tab);
-  const setTab = useCodePanelTab((state) => state.setTab);
   const { jLanguages } = useJudge0();
   const codingLanguage = useIntervieweeStore(
     (state) => state.interviewee?.primaryCodingLang,
   );
 
-  // The initial language is picked again whenever the list or the interview's
-  // language changes, replacing an earlier choice.
-  const [pickedFor, setPickedFor] = useState<{
-    list: JudgeLanguage[];
-    coding: string;
-  } | null>(null);
-  if (
-    jLanguages &&
-    jLanguages.length > 0 &&
-    codingLanguage &&
-    (pickedFor?.list !== jLanguages || pickedFor.coding !== codingLanguage)
-  ) {
-    setPickedFor({ list: jLanguages, coding: codingLanguage });
-    const pick = pickInitialLanguage(jLanguages, codingLanguage);
-    if (pick) setLang(pick);
-  }
+  // The entry's own choice when the list still holds it, else the one that fits the
+  // interview's coding language.
+  const initialLanguage = useMemo(
+    () =>
+      jLanguages && codingLanguage
+        ? pickInitialLanguage(jLanguages, codingLanguage)
+        : null,
+    [jLanguages, codingLanguage],
+  );
+  const lang: JudgeLanguage | null =
+    jLanguages?.find((language) => language.id === target.languageId) ??
+    initialLanguage;
 
   // Stepping to an entry (or following a new one) shows it with the user's work on it.
-  const showIndex = useCallback(
-    (index: number) => setShownId(codes[index]?.id ?? null),
-    [codes],
-  );
+  const showIndex = (index: number) => setShownId(listed[index]?.id ?? null);
 
   const onEdit = (text: string) => {
-    const shown = current ?? newEntry("");
-    work.update(shown.id, (saved) => ({
-      ...(saved ?? shown),
-      text,
-      type: "coding_ai_response",
-      edited: true,
-    }));
-    setShownId(shown.id);
-  };
-
-  // Bound to the entry shown when Execute was pressed: the result belongs to the code
-  // that ran, even if another entry is shown (or it was edited) by the time it arrives.
-  const ran = current ?? newEntry("");
-  const onExecResult = (execResult: SubmissionResult) => {
-    work.update(ran.id, (saved) => ({ ...(saved ?? ran), execResult }));
-    setTab("execution");
+    work.amend(target, { text, type: "coding_ai_response", edited: true });
+    setShownId(target.id);
   };
 
   const editorContent = !current
@@ -105,7 +88,7 @@ export function CodePanel({ codes, work: given }: CodePanelProps) {
     <div className="flex size-full flex-col gap-2 p-2">
       <CodeNavigator
         code={current}
-        length={codes.length}
+        length={listed.length}
         copy={() => current && void copyCode(current)}
         download={() => current && downloadCode(current)}
         onIndexChange={showIndex}
@@ -122,8 +105,13 @@ export function CodePanel({ codes, work: given }: CodePanelProps) {
       <CodeResponse
         lang={lang}
         code={current?.text ?? null}
-        onLangChange={setLang}
-        onExecResult={onExecResult}
+        running={current?.running ?? false}
+        runFailure={current?.runFailure ?? null}
+        onLangChange={(language) =>
+          work.amend(target, { languageId: language?.id })
+        }
+        // Bound to the entry shown now: its result or failure lands there whenever it comes.
+        onExecute={(request) => current && work.run(current, request)}
       />
     </div>
   );

@@ -1,28 +1,29 @@
-import { useState } from "react";
+import { useId } from "react";
 import Select from "react-select";
 import { HiCodeBracket, HiCommandLine, HiPlay } from "react-icons/hi2";
 import { AnimatedToggle } from "@/components/form/AnimatedToggle";
 import { ErrorAlert } from "@/components/layout/ErrorAlert";
-import type {
-  JudgeLanguage,
-  SubmissionResult,
-} from "@/hooks/code/judge0.types";
+import type { JudgeLanguage } from "@/hooks/code/judge0.types";
 import {
   useCodePanelTab,
   type CodePanelTab,
 } from "@/hooks/code/useCodePanelTab";
-import { useJudge0 } from "@/hooks/code/useJudge0";
+import { useJudge0, type ExecuteRequest } from "@/hooks/code/useJudge0";
 import { extractCode } from "@/hooks/code/codeText";
 import { alertText } from "@/utils/alertText";
-import { describeError } from "@/utils/describeError";
+import { skippedRowsText } from "@/utils/checkedAnswer";
 
 export interface CodeResponseProps {
   /** The selected language, or null. */
   lang: JudgeLanguage | null;
   /** The current entry's text (markdown around the code), or null without an entry. */
   code: string | null;
+  /** Set while the current entry's run waits for the service. */
+  running: boolean;
+  /** Why the current entry's last run failed, or null. */
+  runFailure: string | null;
   onLangChange: (lang: JudgeLanguage | null) => void;
-  onExecResult: (result: SubmissionResult) => void;
+  onExecute: (request: ExecuteRequest) => void;
 }
 
 interface LanguageOption {
@@ -35,17 +36,33 @@ const TABS = ["editor", "execution"] as const satisfies readonly [
   CodePanelTab,
 ];
 
+/** Why nothing can run at all, when the language list gives nothing to choose. */
+function languagesUnavailable(
+  languages: JudgeLanguage[] | undefined,
+  error: Error | null,
+): string | null {
+  if (!languages && error)
+    return `The languages could not be loaded: ${alertText(error, "the service did not answer")}`;
+  if (languages?.length === 0)
+    return "The code-execution service offers no languages.";
+  return null;
+}
+
 /** The code panel's bottom bar: language, Editor/Execution switch and Execute. */
 export function CodeResponse({
   lang,
   code,
+  running,
+  runFailure,
   onLangChange,
-  onExecResult,
+  onExecute,
 }: CodeResponseProps) {
-  const { jLanguages, jLanguagesLoading, executeCode } = useJudge0();
+  const { jLanguages, jLanguagesSkipped, jLanguagesErrors, jLanguagesLoading } =
+    useJudge0();
   const { tab, setTab } = useCodePanelTab();
-  const [running, setRunning] = useState(false);
-  const [runError, setRunError] = useState<unknown>(null);
+  const unavailableId = useId();
+  const unavailable = languagesUnavailable(jLanguages, jLanguagesErrors);
+  const skipped = skippedRowsText(jLanguagesSkipped, "language");
 
   const options: LanguageOption[] = (jLanguages ?? []).map((language) => ({
     value: language.id,
@@ -53,29 +70,25 @@ export function CodeResponse({
   }));
   const selected = lang ? { value: lang.id, label: lang.name } : null;
 
-  const execute = async () => {
+  const execute = () => {
     if (!code || !lang) return;
-    setRunning(true);
-    setRunError(null);
-    try {
-      onExecResult(
-        await executeCode({ langId: lang.id, code: extractCode(code) }),
-      );
-    } catch (error) {
-      console.error("Code execution failed:", describeError(error));
-      setRunError(error);
-    } finally {
-      setRunning(false);
-    }
+    onExecute({ langId: lang.id, code: extractCode(code) });
   };
 
   return (
     <>
-      {runError !== null && (
-        <ErrorAlert
-          className="shrink-0"
-          error={`The code could not be run: ${alertText(runError, "the service did not answer")}`}
-        />
+      {unavailable !== null && (
+        <div id={unavailableId} className="shrink-0">
+          <ErrorAlert error={unavailable} />
+        </div>
+      )}
+      {skipped && (
+        <p role="status" className="shrink-0 px-1 text-xs text-amber-200">
+          {skipped}
+        </p>
+      )}
+      {runFailure !== null && (
+        <ErrorAlert className="shrink-0" error={runFailure} />
       )}
       <div className="grid shrink-0 grid-cols-4 items-center gap-2 rounded-xl bg-purple-500/20 p-2 backdrop-blur-md">
         <Select<LanguageOption>
@@ -122,8 +135,9 @@ export function CodeResponse({
           <button
             type="button"
             className="btn border-none bg-blue-600 text-white disabled:bg-blue-900/60"
-            disabled={running}
-            onClick={() => void execute()}
+            disabled={running || unavailable !== null}
+            aria-describedby={unavailable !== null ? unavailableId : undefined}
+            onClick={execute}
           >
             <HiPlay className="size-4" />
             Execute

@@ -1,6 +1,7 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { decodeSubmission } from "@/hooks/code/judge0Client";
 import { decodeBase64, encodeBase64 } from "@/utils/base64";
+import { AnswerShapeError } from "@/utils/checkedAnswer";
 import { extractCode, pickInitialLanguage } from "@/hooks/code/codeText";
 
 describe("extractCode", () => {
@@ -113,14 +114,24 @@ describe("decodeSubmission", () => {
   });
 
   it("counts a missing stdout as empty text and decodes a present stderr", () => {
-    const result = decodeSubmission({ stdout: null, stderr: "Ym9vbQ==" });
+    const result = decodeSubmission({
+      stdout: null,
+      stderr: "Ym9vbQ==",
+      status: { id: 11, description: "Runtime Error (NZEC)" },
+    });
     expect(result.stdout).toBe("");
     expect(result.stderr).toBe("boom");
   });
 
-  it("fails on a field that is not base64", () => {
-    expect(() => decodeSubmission({ stdout: "%%%" })).toThrow(
-      /Invalid Base64 string/,
-    );
+  it("fails on a field that is not base64, naming the field and not its value", () => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
+    expect(() =>
+      decodeSubmission({
+        stdout: "%%%secret%%%",
+        status: { id: 3, description: "Accepted" },
+      }),
+    ).toThrow(AnswerShapeError);
+    expect(log.mock.calls.flat().join(" ")).toContain("stdout: custom");
+    expect(log.mock.calls.flat().join(" ")).not.toContain("secret");
   });
 });

@@ -9,13 +9,21 @@ export interface ExecuteRequest {
 
 export interface Judge0 {
   jLanguages: JudgeLanguage[] | undefined;
+  /** How many rows of the language list could not be read and were left out. */
+  jLanguagesSkipped: number;
   jLanguagesErrors: Error | null;
   jLanguagesLoading: boolean;
-  executeCode(request: ExecuteRequest): Promise<SubmissionResult>;
+  executeCode(
+    request: ExecuteRequest,
+    signal?: AbortSignal,
+  ): Promise<SubmissionResult>;
 }
 
-const executeCode = ({ langId, code }: ExecuteRequest) =>
-  submitCode(langId, code);
+/** Runs code on the service; `signal` gives up waiting for the answer. */
+export const executeCode = (
+  { langId, code }: ExecuteRequest,
+  signal?: AbortSignal,
+) => submitCode(langId, code, signal);
 
 /** The code-execution service: its language list (cached) and running code. */
 export function useJudge0(): Judge0 {
@@ -24,7 +32,8 @@ export function useJudge0(): Judge0 {
     queryFn: fetchLanguages,
   });
   return {
-    jLanguages: languages.data,
+    jLanguages: languages.data?.languages,
+    jLanguagesSkipped: languages.data?.skipped ?? 0,
     jLanguagesErrors: languages.error,
     jLanguagesLoading: languages.isLoading,
     executeCode,
