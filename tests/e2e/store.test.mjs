@@ -21,7 +21,8 @@ after(() => scratch.removeAll());
 async function run(home, bus, body) {
   const env = { ...process.env, XDG_DATA_HOME: home, DBUS_SESSION_BUS_ADDRESS: bus, NO_AT_BRIDGE: '1' };
   return await runProgram({ env, binary }, async (session) => {
-    await waitFor(async () => await session.executeScript('return !!window.__TAVIK_INTERNALS__;'), { what: 'the page' });
+    await waitFor(async () => await session.executeScript('return !!window.__TAVIK_INTERNALS__;'),
+      { what: 'the page' });
     const loaded = await session.invoke('plugin:store|load', { path: '.session' });
     assert.ok(loaded && 'ok' in loaded, JSON.stringify(loaded));
     const rid = loaded.ok;
@@ -34,7 +35,8 @@ async function run(home, bus, body) {
 }
 
 async function withKeyring(keyringData, body) {
-  const keyring = await startKeyring({ dataDir: keyringData, runtimeDir: join(scratch.freshDir('tavik-e2e-run-'), 'runtime') });
+  const runtimeDir = join(scratch.freshDir('tavik-e2e-run-'), 'runtime');
+  const keyring = await startKeyring({ dataDir: keyringData, runtimeDir });
   try {
     return await body(keyring.address);
   } finally {

@@ -220,7 +220,8 @@ Result<void> StoreFile::save() {
   auto sealed = seal(ring->sealing_key(), text->view(), file_name_);
   if (!sealed) return Error{"Failed to save store " + file_name_ + ": " + sealed.error()};
   if (unreadable) {
-    if (auto kept = keep_unreadable_file(); !kept) return Error{"Failed to save store " + file_name_ + ": " + kept.error()};
+    if (auto kept = keep_unreadable_file(); !kept)
+      return Error{"Failed to save store " + file_name_ + ": " + kept.error()};
   }
   auto written = write_file_atomically(path_, *sealed, 0600);
   if (!written) return Error{"Failed to save store " + file_name_ + ": " + written.error()};

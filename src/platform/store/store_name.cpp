@@ -10,9 +10,12 @@ namespace {
 // the web views' storage.
 constexpr std::array<std::string_view, 3> kReservedNames = {kKeyFileName, "settings.json", "webview"};
 
-// The temporary file of an atomic write is "." + the target's name + ".tmp-" + six characters.
-bool is_temporary_name(std::string_view name) {
-  return name.starts_with('.') && name.find(".tmp-") != std::string_view::npos;
+bool is_own_file_name(std::string_view name) {
+  for (std::string_view reserved : kReservedNames)
+    if (name == reserved) return true;
+  // The temporary file of an atomic write is "." + the target's name + ".tmp-" + six characters.
+  if (name.starts_with('.') && name.find(".tmp-") != std::string_view::npos) return true;
+  return name.find(kUnreadableMark) != std::string_view::npos;
 }
 
 }  // namespace
@@ -29,9 +32,7 @@ Result<void> validate_store_name(std::string_view name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
       return make_error("Invalid store name: it contains a control character");
   }
-  for (std::string_view reserved : kReservedNames)
-    if (name == reserved) return make_error("Invalid store name \"" + shown + "\": the program keeps its own file there");
-  if (is_temporary_name(name) || name.find(kUnreadableMark) != std::string_view::npos)
+  if (is_own_file_name(name))
     return make_error("Invalid store name \"" + shown + "\": the program keeps its own file there");
   return {};
 }

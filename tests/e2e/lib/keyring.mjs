@@ -52,8 +52,8 @@ export async function startKeyring({ dataDir, runtimeDir }) {
   });
   let daemon;
   try {
-    const address = await waitFor(() => bus.output().split('\n')[0].trim().length > 0 && bus.output().split('\n')[0].trim(),
-      { what: 'the private bus', timeout: 10000 });
+    const firstLine = () => bus.output().split('\n')[0].trim();
+    const address = await waitFor(() => firstLine(), { what: 'the private bus', timeout: 10000 });
     // Its own runtime folder, so it meets no other keyring daemon's control socket.
     daemon = started('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], {
       env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: address, XDG_DATA_HOME: dataDir, XDG_RUNTIME_DIR: runtimeDir },
@@ -62,10 +62,10 @@ export async function startKeyring({ dataDir, runtimeDir }) {
     // An empty password: the daemon creates (or opens) the login keyring with it and
     // unlocks it, so storing a secret needs no prompt.
     daemon.child.stdin.end('\n');
-    await waitFor(() => nameHasOwner(address, 'org.freedesktop.secrets'), { what: 'the keyring on the bus', timeout: 15000 });
+    await waitFor(() => nameHasOwner(address, 'org.freedesktop.secrets'),
+      { what: 'the keyring on the bus', timeout: 15000 });
     return {
       address,
-      output: () => daemon.output(),
       async stop() {
         await daemon.stop();
         await bus.stop();
