@@ -45,10 +45,12 @@ class PluginShell {
   const std::filesystem::path& dir() const { return fake.data_dir(); }
 
   tavik::testing::FakeShell fake{0};
+  const std::shared_ptr<tavik::testing::FixedKeyProtector> protector =
+      std::make_shared<tavik::testing::FixedKeyProtector>();
 
  private:
   OpenerScopeAuthority authority_;
-  store::StoreRegistry stores_{fake.data_dir(), std::make_shared<tavik::testing::FixedKeyProtector>()};
+  store::StoreRegistry stores_{fake.data_dir(), protector, [](std::string_view) {}};
 };
 
 // Sends one request to the plugin and returns its answer; fails the test unless it

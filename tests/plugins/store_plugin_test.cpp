@@ -4,6 +4,7 @@
 
 #include "plugin_shell.h"
 #include "platform/store/sealed_envelope.h"
+#include "support/files.h"
 
 namespace tavik::plugins {
 namespace {
@@ -113,6 +114,34 @@ TEST_F(StorePluginTest, ArgumentErrors) {
     EXPECT_EQ(answer.error(), c.error) << c.command;
   }
   EXPECT_FALSE(std::filesystem::exists(shell_.dir() / ".." / ".session"));
+}
+
+// The data folder's other files are the program's own: the store never takes their name,
+// so a load and a save cannot replace the settings with a sealed file.
+TEST_F(StorePluginTest, TheProgramsOwnFilesAreNoStores) {
+  const std::string settings = R"({"opacity": 0.5, "contentProtected": true, "blackholeStepsShows": false})";
+  tavik::testing::write_file(shell_.dir() / "settings.json", settings);
+  for (const char* name : {"settings.json", ".store-key"}) {
+    auto answer = call("load", Json{{"path", name}});
+    ASSERT_FALSE(answer) << name;
+    EXPECT_EQ(answer.error(), "invalid args `path` for command `load`: Invalid store name \"" + std::string(name) +
+                                  "\": the program keeps its own file there");
+  }
+  EXPECT_EQ(tavik::testing::read_file(shell_.dir() / "settings.json"), settings);
+}
+
+// A store whose file no key at hand opens keeps the file, and the page hears that its
+// save was refused.
+TEST_F(StorePluginTest, ARefusedSaveIsAnErrorAnswer) {
+  const std::string foreign = store::seal(std::string(32, 'o'), "{}", ".session").value();
+  tavik::testing::write_file(shell_.dir() / ".session", foreign);
+  shell_.protector->missing("the Secret Service did not answer");
+  const Json rid = ok("load", {{"path", ".session"}});
+  ok("set", {{"rid", rid}, {"key", "userSession"}, {"value", "x"}});
+  auto saved = call("save", Json{{"rid", rid}});
+  ASSERT_FALSE(saved);
+  EXPECT_NE(saved.error().find("Failed to save store .session"), std::string::npos) << saved.error();
+  EXPECT_EQ(tavik::testing::read_file(shell_.dir() / ".session"), foreign);
 }
 
 }  // namespace

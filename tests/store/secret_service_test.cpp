@@ -197,18 +197,19 @@ TEST(SecretServiceKey, IsCreatedOnceInTheKeyringAndReused) {
   ASSERT_TRUE(wait_for_bus_name("org.freedesktop.secrets")) << "gnome-keyring did not come up";
 
   const auto store_dir = temp.path() / "store";
-  auto first = store::make_default_protector(store_dir)->key();
+  auto first = store::make_default_protector(store_dir)->keys();
   ASSERT_TRUE(first) << first.error();
-  auto second = store::make_default_protector(store_dir)->key();
+  auto second = store::make_default_protector(store_dir)->keys();
   ASSERT_TRUE(second) << second.error();
-  EXPECT_EQ(*first, *second);
+  EXPECT_EQ(first->keys(), second->keys());
+  EXPECT_EQ(first->keys().size(), 1u);
   EXPECT_EQ(stored_key_items(), 1);
   EXPECT_FALSE(std::filesystem::exists(store_dir / std::string(store::kKeyFileName)));
 
   // A separate process finds the same key.
   auto probe = run({TAVIK_KEY_PROBE, store_dir.string()}, {});
   EXPECT_EQ(probe.status, 0) << probe.err;
-  EXPECT_EQ(probe.out, fingerprint(*first));
+  EXPECT_EQ(probe.out, fingerprint(first->sealing_key()));
   EXPECT_EQ(stored_key_items(), 1);
 }
 
@@ -224,7 +225,7 @@ TEST(SecretServiceKey, FallsBackToAPrivateKeyFileWhenNoSecretServiceAnswers) {
   ASSERT_TRUE(std::filesystem::exists(key_file));
   EXPECT_EQ(tavik::testing::file_mode(key_file), 0600u);
   EXPECT_EQ(tavik::testing::file_mode(store_dir), 0700u);
-  auto key = read_key_file(key_file);
+  auto key = read_key_file(key_file).value();
   ASSERT_TRUE(key);
   EXPECT_EQ(first.out, fingerprint(*key));
   EXPECT_NE(first.err.find("Secret Service not reachable"), std::string::npos) << first.err;
@@ -266,7 +267,7 @@ TEST(SecretServiceKey, FallsBackToTheKeyFileWhenTheKeyringNeverAnswers) {
     EXPECT_GT(keyring.calls_dropped(), 0) << "the probe never asked the keyring";
     EXPECT_NE(probe.err.find("Secret Service not reachable (no answer within 300 ms)"), std::string::npos)
         << probe.err;
-    const auto key = read_key_file(key_file);
+    const auto key = read_key_file(key_file).value();
     ASSERT_TRUE(key);
     EXPECT_EQ(tavik::testing::file_mode(key_file), 0600u);
     EXPECT_EQ(probe.out, fingerprint(*key));

@@ -1,4 +1,4 @@
-// Test helper: asks the default protector for the key of a directory and prints a
+// Test helper: asks the default protector for the sealing key of a directory and prints a
 // SHA-256 fingerprint of it (never the key), or the error on standard error. A second
 // argument bounds each Secret Service call to that many milliseconds instead of the
 // usual wait, as the default protector would with it.
@@ -30,13 +30,14 @@ int main(int argc, char** argv) {
     std::cerr << "usage: tavik_store_key_probe <directory> [<Secret Service wait in ms>]\n";
     return 2;
   }
-  auto key = protector(argc, argv)->key();
-  if (!key) {
-    std::cerr << key.error() << '\n';
+  auto ring = protector(argc, argv)->keys();
+  if (!ring) {
+    std::cerr << ring.error() << '\n';
     return 1;
   }
+  const std::string& key = ring->sealing_key();
   unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(key->data()), key->size(), digest);
+  SHA256(reinterpret_cast<const unsigned char*>(key.data()), key.size(), digest);
   for (unsigned char byte : digest) std::printf("%02x", byte);
   std::printf("\n");
   return 0;

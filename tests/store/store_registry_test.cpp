@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <thread>
 
+#include "envelope_fixtures.h"
 #include "platform/store/sealed_envelope.h"
 #include "support/case_name.h"
 #include "support/files.h"
@@ -43,6 +46,14 @@ class StoreRegistryTest : public ::testing::Test {
     auto store = fresh.open(name);
     EXPECT_TRUE(store) << store.error();
     return store ? (*store)->entries() : Json();
+  }
+
+  // The files that keep an unreadable `name` aside.
+  std::vector<std::filesystem::path> kept_aside(const std::string& name) const {
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      if (entry.path().filename().string().starts_with(name + ".unreadable-")) kept.push_back(entry.path());
+    return kept;
   }
 
   // The file's content, unsealed with the test key; discarded when it does not open.
@@ -104,16 +115,20 @@ TEST_F(StoreRegistryTest, ClearLegacyFileLoadsAndIsSealedAtTheNextSave) {
   EXPECT_EQ(read_back(".session"), Json({{"userSession", kSession}, {"extra", true}}));
 }
 
-TEST_F(StoreRegistryTest, TamperedFileReadsEmptyAndStaysUntilTheNextSave) {
+// A damaged file reads as an empty store and stays as it is; the next save keeps it aside
+// under a name that says why, and says so, before the new content takes its place.
+TEST_F(StoreRegistryTest, TamperedFileReadsEmptyAndIsKeptAsideAtTheNextSave) {
   {
     auto store = open(".session");
     store->set("userSession", kSession);
     ASSERT_TRUE(store->save());
   }
   const std::string good = tavik::testing::read_file(file(".session"));
-  // One flipped byte in each part of the envelope: magic, version, nonce, tag, ciphertext.
-  for (std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{10}, std::size_t{25}, good.size() - 1}) {
-    std::string bad = good;
+  // One flipped byte in each part of the envelope: magic, version, key id, nonce, tag, ciphertext.
+  std::string bad;
+  for (std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{10}, std::size_t{20}, std::size_t{35},
+                         good.size() - 1}) {
+    bad = good;
     bad[at] = static_cast<char>(bad[at] ^ 0x01);
     tavik::testing::write_file(file(".session"), bad);
 
@@ -121,12 +136,74 @@ TEST_F(StoreRegistryTest, TamperedFileReadsEmptyAndStaysUntilTheNextSave) {
     EXPECT_EQ(tavik::testing::read_file(file(".session")), bad) << "byte " << at;
   }
 
-  StoreRegistry fresh(dir_, protector_);
+  std::vector<std::string> notices;
+  StoreRegistry fresh(dir_, protector_, [&](std::string_view line) { notices.emplace_back(line); });
   auto store = fresh.open(".session");
   ASSERT_TRUE(store);
   (*store)->set("after", 1);
   ASSERT_TRUE((*store)->save());
   EXPECT_EQ(unseal_file(".session"), Json({{"after", 1}}));
+  const auto kept = kept_aside(".session");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(tavik::testing::read_file(kept[0]), bad);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_NE(notices[0].find("Store .session cannot be read"), std::string::npos) << notices[0];
+  EXPECT_NE(notices[1].find("kept as " + kept[0].string()), std::string::npos) << notices[1];
+
+  // Only what could not be read is kept: the next save replaces the file as usual.
+  ASSERT_TRUE((*store)->save());
+  EXPECT_EQ(kept_aside(".session").size(), 1u);
+}
+
+// A file written before envelopes named their key opens with the older key that sealed
+// it; that key is retired only once its last file is sealed with the current key.
+TEST_F(StoreRegistryTest, AnOlderKeyOpensItsFilesAndIsRetiredOnceNoneIsLeft) {
+  auto rotated = std::make_shared<FixedKeyProtector>('n');
+  rotated->add_older('k');
+  std::filesystem::create_directories(dir_);
+  tavik::testing::write_file(file(".session"), fixtures::from_hex(fixtures::kFirstVersionSession));
+  StoreRegistry registry(dir_, rotated, [](std::string_view) {});
+  auto session = registry.open(".session");
+  ASSERT_TRUE(session);
+  EXPECT_EQ((*session)->get("userSession"), Json({{"userId", "42"}}));
+
+  auto other = registry.open("other");
+  ASSERT_TRUE(other);
+  ASSERT_TRUE((*other)->save());
+  EXPECT_TRUE(rotated->retired.empty());  // .session is still sealed with the older key
+
+  ASSERT_TRUE((*session)->save());
+  EXPECT_EQ(rotated->retired, std::vector<std::string>{key_id(std::string(32, 'k'))});
+  const std::string resealed = tavik::testing::read_file(file(".session"));
+  EXPECT_EQ(resealed.substr(8, kKeyIdSize), key_id(std::string(32, 'n')));
+  EXPECT_EQ(Json::parse(unseal(std::string(32, 'n'), resealed, ".session").value()),
+            Json({{"userSession", {{"userId", "42"}}}}));
+}
+
+// While a keeper of keys did not answer, the key of a file that no key at hand opens may
+// come back: the file stays as it is and saves are refused.
+TEST_F(StoreRegistryTest, SaveIsRefusedWhileTheKeyOfTheFileMayComeBack) {
+  {
+    auto store = open(".session");
+    store->set("userSession", kSession);
+    ASSERT_TRUE(store->save());
+  }
+  const std::string before = tavik::testing::read_file(file(".session"));
+  auto keyring_away = std::make_shared<FixedKeyProtector>('o');
+  keyring_away->missing("the Secret Service did not answer");
+  std::vector<std::string> notices;
+  StoreRegistry run(dir_, keyring_away, [&](std::string_view line) { notices.emplace_back(line); });
+  auto store = run.open(".session");
+  ASSERT_TRUE(store);
+  EXPECT_EQ((*store)->length(), 0u);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("the Secret Service did not answer"), std::string::npos) << notices[0];
+  for (const char* secret : {"secret-token-text", "kkkkkkkk"}) EXPECT_EQ(notices[0].find(secret), std::string::npos);
+
+  (*store)->set("userSession", "other");
+  EXPECT_FALSE((*store)->save());
+  EXPECT_EQ(tavik::testing::read_file(file(".session")), before);
+  EXPECT_TRUE(kept_aside(".session").empty());
 }
 
 TEST_F(StoreRegistryTest, UnparsableClearFileReadsEmpty) {
@@ -231,6 +308,32 @@ TEST_F(StoreRegistryTest, ConcurrentSavesAlwaysLeaveAWholeSealedFile) {
     EXPECT_EQ(entry.path().filename(), ".session") << "left behind: " << entry.path();
 }
 
+// Only a plain file is a store file: a folder, a link or a pipe (whose read would never end)
+// under a store's name is refused and left as it is.
+TEST_F(StoreRegistryTest, SomethingOtherThanAPlainFileDoesNotOpen) {
+  std::filesystem::create_directories(dir_ / "folder");
+  tavik::testing::write_file(temp_.path() / "elsewhere", "{}");
+  std::filesystem::create_symlink(temp_.path() / "elsewhere", file("link"));
+  ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0600), 0);
+  for (const char* name : {"folder", "link", "pipe"}) {
+    auto store = registry_.open(name);
+    ASSERT_FALSE(store) << name;
+    EXPECT_NE(store.error().find("is not a plain file"), std::string::npos) << store.error();
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(file("link")));
+}
+
+TEST_F(StoreRegistryTest, ADataFolderOpenToOthersIsMadePrivateAndSaidSo) {
+  std::filesystem::create_directories(dir_);
+  std::filesystem::permissions(dir_, std::filesystem::perms(0755));
+  std::vector<std::string> notices;
+  StoreRegistry registry(dir_, protector_, [&](std::string_view line) { notices.emplace_back(line); });
+  ASSERT_TRUE(registry.open(".session"));
+  EXPECT_EQ(tavik::testing::file_mode(dir_), 0700u);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find(dir_.string() + " was open to other users"), std::string::npos) << notices[0];
+}
+
 struct NameCase {
   const char* name;
   bool valid;
@@ -251,10 +354,13 @@ TEST_P(StoreNameTest, OnlyPlainFileNamesOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, StoreNameTest,
-    ::testing::Values(NameCase{".session", true}, NameCase{"settings.json", true}, NameCase{"a..b", true},
+    ::testing::Values(NameCase{".session", true}, NameCase{"notes.json", true}, NameCase{"a..b", true},
                       NameCase{"", false}, NameCase{".", false}, NameCase{"..", false},
                       NameCase{"../escape", false}, NameCase{"a/b", false}, NameCase{"/etc/passwd", false},
-                      NameCase{"a\\b", false}, NameCase{"line\nbreak", false}, NameCase{".store-key", false}),
+                      NameCase{"a\\b", false}, NameCase{"line\nbreak", false},
+                      // the program's own files and folders in the data folder
+                      NameCase{".store-key", false}, NameCase{"settings.json", false}, NameCase{"webview", false},
+                      NameCase{".session.tmp-Ab12Cd", false}, NameCase{".session.unreadable-20260101T000000Z", false}),
     [](const auto& info) { return std::to_string(info.index) + "_" + identifier_text(info.param.name); });
 
 }  // namespace

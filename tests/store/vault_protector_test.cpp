@@ -2,47 +2,30 @@
 
 #include "platform/linux/secret/fallback_protector.h"
 #include "platform/linux/secret/key_file.h"
+#include "platform/store/sealed_envelope.h"
 #include "platform/store/store_name.h"
+#include "support/fake_vault.h"
 #include "support/files.h"
 #include "support/temp_directory.h"
 
 namespace tavik::secret {
 namespace {
 
+using tavik::testing::FakeVault;
 using tavik::testing::TempDirectory;
-
-// The vault's state, shared by every vault object made over it (like one Secret Service).
-struct VaultState {
-  bool reachable = true;
-  std::optional<std::string> stored;
-  int stores = 0;
-  int lookups = 0;
-};
-
-class FakeVault final : public KeyVault {
- public:
-  explicit FakeVault(std::shared_ptr<VaultState> state) : state_(std::move(state)) {}
-  Result<std::optional<std::string>> lookup() override {
-    ++state_->lookups;
-    if (!state_->reachable) return make_error("org.freedesktop.secrets was not provided");
-    return state_->stored;
-  }
-  Result<void> store(const std::string& key_text) override {
-    if (!state_->reachable) return make_error("org.freedesktop.secrets was not provided");
-    ++state_->stores;
-    state_->stored = key_text;
-    return {};
-  }
-
- private:
-  std::shared_ptr<VaultState> state_;
-};
+using tavik::testing::VaultState;
 
 class VaultProtectorTest : public ::testing::Test {
  protected:
   std::shared_ptr<store::KeyProtector> make() {
     return make_vault_protector(std::make_unique<FakeVault>(state_), temp_.path(),
                                 [this](std::string_view line) { notices_.emplace_back(line); });
+  }
+  // The key a new run seals with.
+  std::string sealing_key() {
+    auto ring = make()->keys();
+    EXPECT_TRUE(ring) << ring.error();
+    return ring ? ring->sealing_key() : std::string();
   }
   std::filesystem::path key_file() const { return temp_.path() / std::string(store::kKeyFileName); }
 
@@ -52,19 +35,19 @@ class VaultProtectorTest : public ::testing::Test {
 };
 
 TEST_F(VaultProtectorTest, CreatesTheKeyInTheVaultOnceAndReusesIt) {
-  auto first = make()->key();
-  ASSERT_TRUE(first) << first.error();
-  EXPECT_EQ(first->size(), 32u);
+  const std::string first = sealing_key();
+  EXPECT_EQ(first.size(), 32u);
   EXPECT_EQ(state_->stores, 1);
-  EXPECT_EQ(key_from_text(*state_->stored), *first);
+  EXPECT_EQ(key_from_text(*state_->stored), first);
 
   auto protector = make();
-  auto again = protector->key();
+  auto again = protector->keys();
   ASSERT_TRUE(again);
-  EXPECT_EQ(*again, *first);
+  EXPECT_EQ(again->keys(), std::vector<std::string>{first});
+  EXPECT_TRUE(again->complete());
   EXPECT_EQ(state_->stores, 1);
   const int lookups = state_->lookups;
-  ASSERT_TRUE(protector->key());
+  ASSERT_TRUE(protector->keys());
   EXPECT_EQ(state_->lookups, lookups);  // kept in memory after the first answer
   EXPECT_FALSE(std::filesystem::exists(key_file()));
   EXPECT_TRUE(notices_.empty());
@@ -73,45 +56,95 @@ TEST_F(VaultProtectorTest, CreatesTheKeyInTheVaultOnceAndReusesIt) {
 TEST_F(VaultProtectorTest, FallsBackToAPrivateKeyFileAndSaysSoOnce) {
   state_->reachable = false;
   auto protector = make();
-  auto key = protector->key();
-  ASSERT_TRUE(key) << key.error();
-  ASSERT_TRUE(protector->key());
+  auto ring = protector->keys();
+  ASSERT_TRUE(ring) << ring.error();
+  ASSERT_TRUE(protector->keys());
+  // The vault may hold the key of files sealed before: the ring says one may be missing.
+  EXPECT_FALSE(ring->complete());
   EXPECT_EQ(tavik::testing::file_mode(key_file()), 0600u);
   ASSERT_EQ(notices_.size(), 1u);
   EXPECT_NE(notices_[0].find("Secret Service not reachable"), std::string::npos);
-  EXPECT_EQ(notices_[0].find(key_to_text(*key)), std::string::npos);
+  EXPECT_EQ(notices_[0].find(key_to_text(ring->sealing_key())), std::string::npos);
 
-  auto next_run = make()->key();
-  ASSERT_TRUE(next_run);
-  EXPECT_EQ(*next_run, *key);
+  EXPECT_EQ(sealing_key(), ring->sealing_key());
 }
 
 TEST_F(VaultProtectorTest, KeyFileMovesIntoTheVaultWhenItAnswersAgain) {
   state_->reachable = false;
-  auto old_key = make()->key();
-  ASSERT_TRUE(old_key);
+  const std::string old_key = sealing_key();
 
   state_->reachable = true;
-  auto key = make()->key();
-  ASSERT_TRUE(key);
-  EXPECT_EQ(*key, *old_key);  // files sealed during the fallback stay readable
-  EXPECT_EQ(key_from_text(*state_->stored), *old_key);
+  auto ring = make()->keys();
+  ASSERT_TRUE(ring);
+  EXPECT_EQ(ring->keys(), std::vector<std::string>{old_key});  // files sealed during the fallback stay readable
+  EXPECT_EQ(key_from_text(*state_->stored), old_key);
   EXPECT_FALSE(std::filesystem::exists(key_file()));
+}
+
+// The vault already holds a key of its own: the key file's key stays beside it, to open
+// what it sealed, and goes only when the store says nothing sealed with it is left.
+TEST_F(VaultProtectorTest, AKeyFileBesideTheVaultsKeyIsKeptUntilRetired) {
+  const std::string vault_key = sealing_key();
+  state_->reachable = false;
+  const std::string file_key = sealing_key();
+  ASSERT_NE(file_key, vault_key);
+
+  state_->reachable = true;
+  auto protector = make();
+  auto ring = protector->keys();
+  ASSERT_TRUE(ring);
+  EXPECT_EQ(ring->keys(), (std::vector<std::string>{vault_key, file_key}));
+  EXPECT_TRUE(ring->complete());
+
+  protector->retire(store::key_id(vault_key));  // the sealing key is never let go
+  protector->retire(store::key_id("another key that is 32 bytes..."));
+  EXPECT_TRUE(std::filesystem::exists(key_file()));
+  EXPECT_EQ(protector->keys()->keys().size(), 2u);
+
+  protector->retire(store::key_id(file_key));
+  EXPECT_FALSE(std::filesystem::exists(key_file()));
+  EXPECT_EQ(protector->keys()->keys(), std::vector<std::string>{vault_key});
+  EXPECT_EQ(key_from_text(*state_->stored), vault_key);
 }
 
 TEST_F(VaultProtectorTest, DamagedEntriesAreReplacedWithAWorkingKey) {
   state_->stored = "not base64!";
-  auto key = make()->key();
-  ASSERT_TRUE(key);
-  EXPECT_EQ(key->size(), 32u);
-  EXPECT_EQ(key_from_text(*state_->stored), *key);
+  const std::string key = sealing_key();
+  EXPECT_EQ(key.size(), 32u);
+  EXPECT_EQ(key_from_text(*state_->stored), key);
 
   state_->reachable = false;
   tavik::testing::write_file(key_file(), "garbage\n");
-  auto file_key = make()->key();
-  ASSERT_TRUE(file_key);
-  EXPECT_EQ(read_key_file(key_file()), *file_key);
+  const std::string file_key = sealing_key();
+  EXPECT_EQ(read_key_file(key_file()).value(), file_key);
   EXPECT_EQ(tavik::testing::file_mode(key_file()), 0600u);
+}
+
+// A key file that exists but cannot be read (here: a folder in its place, which even
+// root cannot read as a file) is never a reason to make a new key.
+TEST_F(VaultProtectorTest, AKeyFileThatCannotBeReadIsAnErrorNeverReplaced) {
+  std::filesystem::create_directories(key_file());
+  auto read = read_key_file(key_file());
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error_code(), ErrorCode::Unreadable);
+  EXPECT_FALSE(load_or_create_key_file(key_file()));
+
+  state_->reachable = false;
+  auto without_vault = make()->keys();
+  EXPECT_FALSE(without_vault);
+  EXPECT_TRUE(std::filesystem::is_directory(key_file()));
+
+  // The vault's key still seals; the ring says the file's key may be missing, so files
+  // no key opens are kept rather than replaced.
+  state_->reachable = true;
+  notices_.clear();
+  auto with_vault = make()->keys();
+  ASSERT_TRUE(with_vault) << with_vault.error();
+  EXPECT_EQ(with_vault->keys().size(), 1u);
+  EXPECT_FALSE(with_vault->complete());
+  EXPECT_TRUE(std::filesystem::is_directory(key_file()));
+  ASSERT_EQ(notices_.size(), 1u);
+  EXPECT_NE(notices_[0].find("Failed to read the key file"), std::string::npos) << notices_[0];
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #pragma once
-// A store sealing key that needs no key ring: a fixed key, or a refusal when told to fail.
+// Store sealing keys that need no key ring: a fixed key, older keys that only open, a
+// refusal when told to fail, and a ring that says a key may be missing when told so.
 
 #include <string>
+#include <vector>
 
+#include "platform/store/sealed_envelope.h"
 #include "platform/store/store_registry.h"
 
 namespace tavik::testing {
@@ -11,14 +14,25 @@ class FixedKeyProtector final : public store::KeyProtector {
  public:
   // Protectors made with different fills hand out different keys (another user's store).
   explicit FixedKeyProtector(char fill = 'k') : key_(32, fill) {}
-  Result<std::string> key() override {
+  Result<store::KeyRing> keys() override {
     if (fail_) return make_error("no key today");
-    return key_;
+    return store::KeyRing(key_, older_, missing_);
   }
+  // Records the retired id and lets the key go.
+  void retire(std::string_view id) override {
+    retired.emplace_back(id);
+    std::erase_if(older_, [id](const std::string& key) { return store::key_id(key) == id; });
+  }
+  void add_older(char fill) { older_.emplace_back(32, fill); }
   void fail(bool on) { fail_ = on; }
+  std::vector<std::string> retired;
+  // A keeper that did not answer: files no key opens may open later.
+  void missing(std::string why) { missing_ = std::move(why); }
 
  private:
   std::string key_;
+  std::vector<std::string> older_;
+  std::string missing_;
   bool fail_ = false;
 };
 

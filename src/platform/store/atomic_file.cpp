@@ -1,18 +1,12 @@
 #include "platform/store/atomic_file.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "util/os_error.h"
 
 namespace tavik::store {
-namespace {
-
-Error io_error(std::string_view what, const std::filesystem::path& path, int error) {
-  return make_error(std::string(what) + " " + path.string() + ": " + std::strerror(error));
-}
-
-}  // namespace
 
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view contents,
                                    mode_t mode) {
@@ -28,18 +22,21 @@ Result<bool> write_file_if_absent(const std::filesystem::path& target, std::stri
   return true;
 }
 
-Result<void> ensure_private_directory(const std::filesystem::path& directory) {
-  if (directory.empty()) return make_error("Failed to create the store directory: no directory given");
-  std::filesystem::path current;
-  for (const auto& part : directory) {
-    current /= part;
-    if (::mkdir(current.c_str(), 0700) == 0) continue;
-    if (errno != EEXIST) return io_error("Failed to create", current, errno);
+Result<std::filesystem::path> keep_aside(const std::filesystem::path& target, std::string_view suffix) {
+  constexpr int kTries = 100;
+  for (int n = 0; n < kTries; ++n) {
+    std::string name = target.filename().string() + std::string(suffix);
+    if (n > 0) name += "-" + std::to_string(n);
+    const auto aside = target.parent_path() / name;
+    if (::link(target.c_str(), aside.c_str()) == 0) {
+      if (auto synced = sync_directory_of(aside); !synced) return synced.failure();
+      return aside;
+    }
+    if (errno != EEXIST)
+      return Error{"Failed to keep " + target.string() + " as " + name + ": " + os_error_text(errno),
+                   ErrorCode::General, errno};
   }
-  struct stat info {};
-  if (::stat(directory.c_str(), &info) != 0) return io_error("Failed to inspect", directory, errno);
-  if (!S_ISDIR(info.st_mode)) return make_error("Failed to create " + directory.string() + ": not a directory");
-  return {};
+  return make_error("Failed to keep " + target.string() + ": every name for it is taken");
 }
 
 }  // namespace tavik::store

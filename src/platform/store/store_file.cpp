@@ -1,52 +1,126 @@
 #include "platform/store/store_file.h"
 
 #include <openssl/crypto.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
 
 #include "platform/store/atomic_file.h"
+#include "platform/store/key_retirement.h"
 #include "platform/store/sealed_envelope.h"
+#include "platform/store/store_name.h"
 #include "platform/store/wiped_string.h"
 #include "util/json_read.h"
+#include "util/os_error.h"
 
 namespace tavik::store {
 namespace {
 
-// A damaged file, one nested beyond reason included, reads as an empty store.
-Json parse_object_or_empty(std::string_view text) {
+// A store's content is an object; anything else, one nested beyond reason included, is
+// damaged.
+std::optional<Json> parse_object(std::string_view text) {
   auto parsed = read_json(text);
-  if (!parsed || !parsed->is_object()) return Json::object();
+  if (!parsed || !parsed->is_object()) return std::nullopt;
   return std::move(*parsed);
+}
+
+// A symbolic link, a folder or a pipe under a store's name is no store file.
+Result<void> check_plain_file(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return {};
+    return Error{"Failed to inspect " + path.string() + ": " + os_error_text(errno), ErrorCode::General, errno};
+  }
+  if (!S_ISREG(info.st_mode)) return make_error(path.string() + " is not a plain file");
+  return {};
+}
+
+std::string utc_stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc {};
+  char text[32] = {};
+  if (::gmtime_r(&now, &utc) == nullptr || std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc) == 0)
+    return std::to_string(now);
+  return text;
 }
 
 }  // namespace
 
-StoreFile::StoreFile(std::filesystem::path path, std::shared_ptr<KeyProtector> protector, Json data)
+StoreFile::StoreFile(std::filesystem::path path, std::shared_ptr<KeyProtector> protector, StoreNotice notice,
+                     Loaded loaded)
     : path_(std::move(path)),
       file_name_(path_.filename().string()),
       protector_(std::move(protector)),
-      data_(std::move(data)) {}
+      notice_(std::move(notice)),
+      data_(std::move(loaded.data)),
+      unreadable_(std::move(loaded.unreadable)),
+      key_may_come_(loaded.key_may_come) {}
 
 Result<std::shared_ptr<StoreFile>> StoreFile::open(std::filesystem::path path,
-                                                   std::shared_ptr<KeyProtector> protector) {
-  auto data = read_from_disk(path, *protector);
-  if (!data) return Error{data.error()};
-  return std::make_shared<StoreFile>(std::move(path), std::move(protector), std::move(data).value());
+                                                   std::shared_ptr<KeyProtector> protector, StoreNotice notice) {
+  auto file = std::make_shared<StoreFile>(std::move(path), std::move(protector), std::move(notice), Loaded{});
+  auto loaded = file->load();
+  if (!loaded) return Error{loaded.error()};
+  file->tell(*loaded);
+  file->data_ = std::move(loaded->data);
+  file->unreadable_ = std::move(loaded->unreadable);
+  file->key_may_come_ = loaded->key_may_come;
+  return file;
 }
 
-Result<Json> StoreFile::read_from_disk(const std::filesystem::path& path, KeyProtector& protector) {
-  auto contents = read_file_if_exists(path);
+Result<StoreFile::Loaded> StoreFile::load() const {
+  if (auto plain_file = check_plain_file(path_); !plain_file) return plain_file.failure();
+  auto contents = read_file_if_exists(path_);
   if (!contents) return Error{contents.error()};
-  if (!contents->has_value()) return Json::object();
+  Loaded loaded;
+  if (!contents->has_value()) return loaded;
   const std::string& raw = **contents;
-  if (!is_sealed(raw)) return parse_object_or_empty(raw);  // a file saved in the clear
+  if (!is_sealed(raw)) {  // a file saved in the clear
+    auto parsed = parse_object(raw);
+    if (parsed) {
+      loaded.data = std::move(*parsed);
+    } else {
+      loaded.unreadable = "its content is not a JSON object";
+    }
+    return loaded;
+  }
 
-  auto key = protector.key();
-  if (!key) return Json::object();
-  const WipedString key_copy(std::move(key).value());
-  auto plain = unseal(key_copy.view(), raw, path.filename().string());
-  if (!plain) return Json::object();
-  Json data = parse_object_or_empty(*plain);
-  OPENSSL_cleanse(plain->data(), plain->size());
-  return data;
+  auto ring = protector_->keys();
+  if (!ring) {
+    loaded.unreadable = "no key is at hand: " + ring.error();
+    loaded.key_may_come = true;
+    return loaded;
+  }
+  for (const std::string& key : ring->keys()) {
+    auto plain = unseal(key, raw, file_name_);
+    if (!plain) continue;
+    const WipedString text(std::move(plain).value());
+    if (auto parsed = parse_object(text.view())) {
+      loaded.data = std::move(*parsed);
+    } else {
+      loaded.unreadable = "its sealed content is not a JSON object";
+    }
+    return loaded;
+  }
+  loaded.unreadable = "no key the program holds opens it";
+  if (!ring->complete()) {
+    loaded.unreadable->append(" (" + ring->missing() + ")");
+    loaded.key_may_come = true;
+  }
+  return loaded;
+}
+
+void StoreFile::tell(const Loaded& loaded) const {
+  if (!loaded.unreadable || !notice_) return;
+  if (loaded.key_may_come) {
+    notice_("Store " + file_name_ + " does not open: " + *loaded.unreadable +
+            "; the file is kept as it is, and saving the store is refused until its key is back");
+  } else {
+    notice_("Store " + file_name_ + " cannot be read: " + *loaded.unreadable +
+            "; it opens empty, and its next save keeps the file as " + file_name_ + std::string(kUnreadableMark) +
+            "<time>");
+  }
 }
 
 std::optional<Json> StoreFile::get(std::string_view key) const {
@@ -109,31 +183,53 @@ std::size_t StoreFile::length() const {
 }
 
 Result<void> StoreFile::reload() {
-  auto data = read_from_disk(path_, *protector_);
-  if (!data) return Error{"Failed to reload store " + file_name_ + ": " + data.error()};
+  auto loaded = load();
+  if (!loaded) return Error{"Failed to reload store " + file_name_ + ": " + loaded.error()};
+  tell(*loaded);
   std::lock_guard lock(data_mutex_);
-  data_ = std::move(data).value();
+  data_ = std::move(loaded->data);
+  unreadable_ = std::move(loaded->unreadable);
+  key_may_come_ = loaded->key_may_come;
+  return {};
+}
+
+Result<void> StoreFile::keep_unreadable_file() {
+  auto kept = keep_aside(path_, std::string(kUnreadableMark) + utc_stamp());
+  if (!kept) {
+    if (kept.failure().os_error == ENOENT) return {};  // gone meanwhile: nothing to keep
+    return kept.failure();
+  }
+  if (notice_) notice_("Store " + file_name_ + " could not be read; the file is kept as " + kept->string());
   return {};
 }
 
 Result<void> StoreFile::save() {
   std::lock_guard save_lock(save_mutex_);
-  std::string text;
+  std::optional<WipedString> text;
+  bool unreadable = false;
   {
     std::lock_guard lock(data_mutex_);
-    text = data_.dump(-1, ' ', false, Json::error_handler_t::replace);
+    text.emplace(data_.dump(-1, ' ', false, Json::error_handler_t::replace));
+    unreadable = unreadable_.has_value();
+    if (unreadable && key_may_come_)
+      return make_error("Failed to save store " + file_name_ +
+                        ": the file on disk does not open with the keys at hand and is kept until its key is back");
   }
-  auto key = protector_->key();
-  if (!key) {
-    OPENSSL_cleanse(text.data(), text.size());
-    return Error{"Failed to save store " + file_name_ + ": no key to protect it: " + key.error()};
-  }
-  const WipedString key_copy(std::move(key).value());
-  auto sealed = seal(key_copy.view(), text, file_name_);
-  OPENSSL_cleanse(text.data(), text.size());
+  auto ring = protector_->keys();
+  if (!ring) return Error{"Failed to save store " + file_name_ + ": no key to protect it: " + ring.error()};
+  auto sealed = seal(ring->sealing_key(), text->view(), file_name_);
   if (!sealed) return Error{"Failed to save store " + file_name_ + ": " + sealed.error()};
+  if (unreadable) {
+    if (auto kept = keep_unreadable_file(); !kept)
+      return Error{"Failed to save store " + file_name_ + ": " + kept.error()};
+  }
   auto written = write_file_atomically(path_, *sealed, 0600);
   if (!written) return Error{"Failed to save store " + file_name_ + ": " + written.error()};
+  if (unreadable) {
+    std::lock_guard lock(data_mutex_);
+    unreadable_.reset();
+  }
+  if (ring->keys().size() > 1) retire_unused_keys(path_.parent_path(), *ring, *protector_);
   return {};
 }
 

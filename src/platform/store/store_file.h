@@ -1,10 +1,17 @@
 #pragma once
 // One store file: a JSON object held in memory, loaded from disk when opened and on
 // reload(), written atomically and sealed on save().
+//
+// A file is opened with whichever key of the ring sealed it, and sealed with the ring's
+// sealing key at the next save. A file whose content could not be read is never
+// overwritten: while a keeper of keys did not answer, the key that opens it may come back,
+// so saves are refused; otherwise (a damaged file, or one no key the program holds opens)
+// the save first keeps it as "<name>.unreadable-<time>".
 
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/shell.h"
@@ -14,12 +21,10 @@ namespace tavik::store {
 
 class StoreFile final : public platform::KeyValueStore {
  public:
-  // Fails only when the file exists and cannot be read; content that cannot be
-  // unsealed or parsed opens as an empty store (the file stays until the next save).
-  static Result<std::shared_ptr<StoreFile>> open(std::filesystem::path path,
-                                                 std::shared_ptr<KeyProtector> protector);
-
-  StoreFile(std::filesystem::path path, std::shared_ptr<KeyProtector> protector, Json data);
+  // Fails only when the path is not a plain file or cannot be read; content that cannot
+  // be unsealed or parsed opens as an empty store, and the notice says what becomes of it.
+  static Result<std::shared_ptr<StoreFile>> open(std::filesystem::path path, std::shared_ptr<KeyProtector> protector,
+                                                 StoreNotice notice);
 
   std::optional<Json> get(std::string_view key) const override;
   void set(const std::string& key, Json value) override;
@@ -34,14 +39,31 @@ class StoreFile final : public platform::KeyValueStore {
   Result<void> reload() override;
   Result<void> save() override;
 
+  // What a load found on disk.
+  struct Loaded {
+    Json data = Json::object();
+    // Why the content on disk could not be read; nothing when it was (or no file exists).
+    std::optional<std::string> unreadable;
+    // The key that opens the file may still come: a keeper of keys did not answer.
+    bool key_may_come = false;
+  };
+
+  StoreFile(std::filesystem::path path, std::shared_ptr<KeyProtector> protector, StoreNotice notice, Loaded loaded);
+
  private:
-  static Result<Json> read_from_disk(const std::filesystem::path& path, KeyProtector& protector);
+  Result<Loaded> load() const;
+  void tell(const Loaded& loaded) const;
+  // Keeps the unreadable file on disk aside before it is replaced.
+  Result<void> keep_unreadable_file();
 
   const std::filesystem::path path_;
   const std::string file_name_;
   const std::shared_ptr<KeyProtector> protector_;
+  const StoreNotice notice_;
   mutable std::mutex data_mutex_;
   Json data_;
+  std::optional<std::string> unreadable_;  // guarded by data_mutex_, as data_
+  bool key_may_come_ = false;
   // Saves of this file run one at a time; each writes the content as it is when its
   // turn comes, so the last save to finish holds the newest content.
   std::mutex save_mutex_;

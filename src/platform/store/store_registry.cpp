@@ -1,22 +1,29 @@
 #include "platform/store/store_registry.h"
 
+#include <iostream>
+
 #include "platform/store/atomic_file.h"
 #include "platform/store/store_file.h"
 #include "platform/store/store_name.h"
 
 namespace tavik::store {
 
-StoreRegistry::StoreRegistry(std::filesystem::path directory, std::shared_ptr<KeyProtector> protector)
-    : directory_(std::move(directory)), protector_(std::move(protector)) {}
+StoreNotice standard_error_notice() {
+  return [](std::string_view line) { std::cerr << line << std::endl; };
+}
+
+StoreRegistry::StoreRegistry(std::filesystem::path directory, std::shared_ptr<KeyProtector> protector,
+                             StoreNotice notice)
+    : directory_(std::move(directory)), protector_(std::move(protector)), notice_(std::move(notice)) {}
 
 Result<std::shared_ptr<platform::KeyValueStore>> StoreRegistry::open(std::string_view name) {
   if (auto valid = validate_store_name(name); !valid) return Error{valid.error()};
   std::lock_guard lock(mutex_);
   if (auto it = open_.find(name); it != open_.end()) return it->second;
 
-  if (auto made = ensure_private_directory(directory_); !made)
+  if (auto made = make_private_directory(directory_, notice_); !made)
     return Error{"Failed to open store " + std::string(name) + ": " + made.error()};
-  auto file = StoreFile::open(directory_ / std::string(name), protector_);
+  auto file = StoreFile::open(directory_ / std::string(name), protector_, notice_);
   if (!file) return Error{"Failed to open store " + std::string(name) + ": " + file.error()};
   std::shared_ptr<platform::KeyValueStore> store = std::move(file).value();
   open_.emplace(std::string(name), store);

@@ -1,9 +1,11 @@
 #pragma once
 // The key-value store facility: store files in one directory, each a JSON object, opened
 // once per name and shared by everyone who opens that name. Files are protected at rest
-// through a KeyProtector; a file saved in the clear still loads.
+// with the keys of a KeyProtector; a file saved in the clear still loads. A file that
+// cannot be read is never overwritten (see StoreFile).
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,30 +13,32 @@
 #include <string_view>
 
 #include "platform/shell.h"
+#include "platform/store/key_ring.h"
 #include "util/result.h"
 
 namespace tavik::store {
 
-// Supplies the 256-bit key that seals store files (Secret Service, or a 0600 key file).
-class KeyProtector {
- public:
-  virtual ~KeyProtector() = default;
-  virtual Result<std::string> key() = 0;  // 32 raw bytes
-};
-
 // Secret Service through libsecret, falling back to a 0600 key file in `fallback_dir`.
 std::shared_ptr<KeyProtector> make_default_protector(const std::filesystem::path& fallback_dir);
 
+// Receives the lines the user should see about the store's files (on standard error by
+// default). Never given a key or a stored value.
+using StoreNotice = std::function<void(std::string_view)>;
+StoreNotice standard_error_notice();
+
 class StoreRegistry {
  public:
-  StoreRegistry(std::filesystem::path directory, std::shared_ptr<KeyProtector> protector);
-  // `name` must be a plain file name (no separators, not "." or ".."); the directory is
-  // created when missing.
+  StoreRegistry(std::filesystem::path directory, std::shared_ptr<KeyProtector> protector,
+                StoreNotice notice = standard_error_notice());
+  // `name` must be a plain file name that is not one of the program's own files (see
+  // validate_store_name); the directory is created private when missing, and made
+  // private when others may read it.
   Result<std::shared_ptr<platform::KeyValueStore>> open(std::string_view name);
 
  private:
   std::filesystem::path directory_;
   std::shared_ptr<KeyProtector> protector_;
+  StoreNotice notice_;
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<platform::KeyValueStore>, std::less<>> open_;
 };

@@ -1,6 +1,7 @@
 #pragma once
-// The store key's keeper: asks the vault first, and when the vault does not answer keeps
-// the key in a private key file instead, saying so once.
+// The store keys' keeper: the vault's key seals, and a private key file serves when the
+// vault does not answer (saying so once). A key file left from such a run stays beside
+// the vault's key, opening what it sealed, until no store file is sealed with it.
 
 #include <filesystem>
 #include <functional>

@@ -42,19 +42,23 @@ Result<std::string> generate_key() {
   return key;
 }
 
-std::optional<std::string> read_key_file(const std::filesystem::path& path) {
+Result<std::optional<std::string>> read_key_file(const std::filesystem::path& path) {
   auto contents = store::read_file_if_exists(path);
-  if (!contents || !contents->has_value()) return std::nullopt;
+  if (!contents) return Error{"Failed to read the key file: " + contents.error(), ErrorCode::Unreadable,
+                              contents.failure().os_error};
+  if (!contents->has_value()) return std::optional<std::string>{};
   return decode_key(std::move(**contents));
 }
 
 Result<std::string> load_or_create_key_file(const std::filesystem::path& path) {
-  if (auto key = read_key_file(path)) {
+  auto existing = read_key_file(path);
+  if (!existing) return existing.failure();
+  if (existing->has_value()) {
     // Tighten a key file whose mode was widened by hand.
     ::chmod(path.c_str(), 0600);
-    return std::move(*key);
+    return std::move(**existing);
   }
-  if (auto dir = store::ensure_private_directory(path.parent_path()); !dir) return Error{dir.error()};
+  if (auto dir = store::make_private_directory(path.parent_path()); !dir) return Error{dir.error()};
   auto key = generate_key();
   if (!key) return key;
   const store::WipedString text(key_to_text(*key) + "\n");
@@ -65,7 +69,9 @@ Result<std::string> load_or_create_key_file(const std::filesystem::path& path) {
     if (!created) return Error{"Failed to write the key file: " + created.error()};
     if (*created) return key;
     // Another process created the key first: use its key.
-    if (auto theirs = read_key_file(path)) return std::move(*theirs);
+    auto theirs = read_key_file(path);
+    if (!theirs) return theirs.failure();
+    if (theirs->has_value()) return std::move(**theirs);
   }
   // A file that holds no key protects nothing: replace it.
   auto replaced = store::write_file_atomically(path, text.view(), 0600);

@@ -1,5 +1,7 @@
 #include "platform/linux/shell/data_dirs.h"
 
+#include "util/private_directory.h"
+
 namespace tavik::shell {
 
 Result<std::filesystem::path> app_data_dir_for(std::string_view identifier, const EnvLookup& env) {
@@ -15,6 +17,13 @@ Result<std::filesystem::path> app_data_dir_for(std::string_view identifier, cons
     return make_error("cannot find the user's data directory: HOME is not set");
   }
   return base / std::string(identifier);
+}
+
+Result<std::filesystem::path> private_app_data_dir(std::string_view identifier, const EnvLookup& env,
+                                                   const std::function<void(std::string_view)>& told) {
+  auto dir = app_data_dir_for(identifier, env);
+  if (dir) (void)make_private_directory(*dir, told);
+  return dir;
 }
 
 }  // namespace tavik::shell

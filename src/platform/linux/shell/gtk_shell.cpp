@@ -182,7 +182,8 @@ WebKitWebView* GtkShell::current_web_view() {
 }
 
 Result<std::filesystem::path> GtkShell::app_data_dir() {
-  return app_data_dir_for(context_.config.identifier, [](const char* name) { return std::getenv(name); });
+  return private_app_data_dir(context_.config.identifier, [](const char* name) { return std::getenv(name); },
+                              store::standard_error_notice());
 }
 
 Result<std::shared_ptr<platform::KeyValueStore>> GtkShell::store(std::string_view name) {
