@@ -127,7 +127,7 @@ describe("answers of the wrong shape", { timeout: 30_000 }, () => {
       "/get_session_ids_by_user_id",
       ok({ sessions: "none" }),
     ],
-    ["the history list", "/sessions", "/get_session_ids_by_user_id", ok(null)],
+    ["the history list", "/sessions", "/get_session_ids_by_user_id", ok([])],
     [
       "the history list",
       "/sessions",

@@ -107,13 +107,21 @@ const unreadable = `${INTERVIEW} sent an answer the app cannot read.`;
 describe("list answers are checked as they arrive", () => {
   it.each<[string, unknown]>([
     ["an HTML page", "<!doctype html><html><body>Portal</body></html>"],
-    ["null", null],
+    ["a list in place of the answer", []],
     ["an empty body", ""],
     ["no sessions key", { total_sessions: 3 }],
     ["sessions that are no list", { sessions: "none" }],
     ["a total that is no number", { sessions: [], total_sessions: "3" }],
   ])("%s fails the list with one sentence", (_case, body) => {
     expect(() => checkedSessionList(body, INTERVIEW)).toThrow(unreadable);
+  });
+
+  it("takes a null body as no sessions", () => {
+    expect(checkedSessionList(null, INTERVIEW)).toEqual({
+      sessions: [],
+      total_sessions: 0,
+      skipped: 0,
+    });
   });
 
   it("leaves out each unreadable row alone and counts it; extra fields pass", () => {

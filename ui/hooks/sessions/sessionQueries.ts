@@ -27,11 +27,15 @@ export async function currentUserId(): Promise<string | undefined> {
   }
 }
 
-/** A list answer as the page's own list; one unreadable session is left out alone. */
+/**
+ * A list answer as the page's own list; one unreadable session is left out alone. A
+ * null body is how the services answer a user without sessions of that kind.
+ */
 export function checkedSessionList(
   data: unknown,
   service: AiServiceName,
 ): SessionList {
+  if (data === null) return { sessions: [], total_sessions: 0, skipped: 0 };
   const answer = checkedAnswer(sessionListAnswerSchema, data, service);
   const { rows, skipped } = checkedRows(
     sessionEntrySchema,
