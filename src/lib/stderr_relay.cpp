@@ -39,12 +39,10 @@ Result<void> occupy_standard_descriptors() {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
     // Without close-on-exec: the processes this one starts inherit their standard streams.
     UniqueFd null(::open("/dev/null", O_RDWR));
-    if (!null) return failed("cannot open /dev/null for a closed standard stream");
-    if (null.get() == fd) {
-      (void)null.release();
-    } else if (::dup2(null.get(), fd) < 0) {
+    if (!null || (null.get() != fd && ::dup2(null.get(), fd) < 0))
       return failed("cannot open /dev/null for a closed standard stream");
-    }
+    // The lowest free descriptor, which `fd` is once the ones below it are taken.
+    if (null.get() == fd) (void)null.release();
   }
   return {};
 }
