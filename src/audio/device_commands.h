@@ -7,7 +7,7 @@
 
 #include "audio/devices.h"
 #include "platform/audio.h"
-#include "util/command_handlers.h"
+#include "platform/command_handlers.h"
 #include "util/json.h"
 #include "util/result.h"
 

@@ -14,8 +14,8 @@
 #include "audio/speech/speech_connection.h"
 #include "audio/speech/speech_settings.h"
 #include "audio/transcription_slot.h"
+#include "platform/command_handlers.h"
 #include "platform/shell.h"
-#include "util/command_handlers.h"
 #include "util/json.h"
 #include "util/result.h"
 

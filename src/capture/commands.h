@@ -6,8 +6,8 @@
 #include <memory>
 #include <ostream>
 
+#include "platform/command_handlers.h"
 #include "platform/screen.h"
-#include "util/command_handlers.h"
 #include "util/json.h"
 #include "util/result.h"
 

@@ -2,7 +2,7 @@
 // The device, screenshot and transcription commands over this machine's sound server
 // and screen.
 
-#include "util/command_handlers.h"
+#include "platform/command_handlers.h"
 
 namespace tavik {
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "lib/serial_queue.h"
+#include "platform/command_handlers.h"
 #include "platform/shell.h"
-#include "util/command_handlers.h"
 #include "windows/opener.h"
 
 namespace tavik {

@@ -45,7 +45,7 @@ std::optional<context::ApplicationContext> build_context() {
 // token among their query values: its lines are printed with tokens redacted, or not at all.
 void redact_page_console() {
   if (std::getenv(platform::kPageConsoleVariable) == nullptr) return;
-  if (auto relayed = relay_stderr_lines(redact_token_values); !relayed) {
+  if (auto relayed = relay_stderr_lines(TokenRedactor()); !relayed) {
     ::unsetenv(platform::kPageConsoleVariable);
     print_stderr_line(std::string(platform::kPageConsoleVariable) + " is ignored: " + relayed.error());
   }

@@ -3,20 +3,20 @@
 // starts (the web processes print the page's console there), through a filter on its way
 // to the real standard error.
 
-#include <string>
-#include <string_view>
-
+#include "lib/line_buffer.h"
 #include "util/result.h"
 
 namespace tavik {
 
-using LineFilter = std::string (*)(std::string_view line);
-
-// Points standard error at a pipe read by a child process that writes each line, passed
-// through `filter`, to the standard error this process had. The child outlives a crash of
-// this process and ends once every writer has closed the pipe, so no line is lost. Call
-// while this process has one thread only (the child runs on after a fork). On failure
-// standard error is left as it was.
+// Points standard error at a pipe read by a relay process that writes each line, passed
+// through `filter`, to the standard error this process had. The relay outlives a crash of
+// this process and ends once every writer has closed the pipe, so no line is lost; it is
+// not a child of this process, so it is never left unreaped. Call while this process has
+// one thread only (the relay runs on after a fork).
+//
+// A standard descriptor (input, output or error) that is closed is first opened on
+// /dev/null, even when a later step fails, so that neither the pipe nor a file opened
+// later takes its place. On failure standard error is otherwise left as it was.
 Result<void> relay_stderr_lines(LineFilter filter);
 
 }  // namespace tavik

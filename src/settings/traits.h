@@ -41,9 +41,6 @@ Json to_json(const Settings& settings);
 // reader's description of the fault.
 Result<Settings> parse_settings(std::string_view text);
 
-// Whether the bytes are well-formed UTF-8.
-bool is_valid_utf8(std::string_view text);
-
 // The path of settings.json; creates the data directory when it is missing.
 Result<std::filesystem::path> settings_path(platform::ShellHandle& app);
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "util/utf8.h"
+
 namespace tavik {
 namespace {
 
@@ -29,10 +31,18 @@ class Scanner {
     return true;
   }
 
+  // JSON text is UTF-8: a string holding any other byte sequence is not well-formed.
   bool string() {
     if (!take('"')) return false;
     while (pos_ < text_.size()) {
-      const auto c = static_cast<unsigned char>(text_[pos_++]);
+      const auto c = static_cast<unsigned char>(text_[pos_]);
+      if (c >= 0x80) {
+        const std::size_t length = utf8_sequence_length(text_.substr(pos_));
+        if (length == 0) return false;
+        pos_ += length;
+        continue;
+      }
+      ++pos_;
       if (c == '"') return true;
       if (c < 0x20) return false;
       if (c == '\\' && !escape()) return false;

@@ -3,7 +3,7 @@
 // element of an array as written. A reader that wants a few members of a record takes
 // those and skips the rest whatever they hold: every value is checked to be well-formed
 // JSON, at any depth (no recursion) and with any escape (an unpaired surrogate included),
-// but none is built or copied.
+// its strings well-formed UTF-8, but none is built or copied.
 
 #include <optional>
 #include <string_view>

@@ -128,7 +128,9 @@ TEST_F(DialogPluginTest, FileDialogsAreRefused) {
   }
 }
 
-TEST_F(DialogPluginTest, PageConfirmShowsANativeDialog) {
+// A window whose web view shows the page's dialogs as the shell's windows do, loaded with
+// `script`.
+GtkWidget* page_window(const char* script) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Main");
   GtkWidget* view = webkit_web_view_new();
@@ -139,10 +141,17 @@ TEST_F(DialogPluginTest, PageConfirmShowsANativeDialog) {
                    }),
                    window);
   gtk_widget_show_all(window);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view),
-                            "<script>window.onload = () => { document.title = 'answer:' + confirm('Proceed?'); "
-                            "alert('Done'); document.title += ':alerted'; };</script>",
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), (std::string("<script>window.onload = () => { ") + script + " };</script>").c_str(),
                             "https://app.example/");
+  return window;
+}
+
+WebKitWebView* view_of(GtkWidget* window) { return WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))); }
+
+TEST_F(DialogPluginTest, PageConfirmShowsANativeDialog) {
+  GtkWidget* window =
+      page_window("document.title = 'answer:' + confirm('Proceed?'); alert('Done'); document.title += ':alerted';");
+  WebKitWebView* view = view_of(window);
 
   GtkDialog* dialog = open_message_dialog();
   ASSERT_NE(dialog, nullptr);
@@ -161,8 +170,31 @@ TEST_F(DialogPluginTest, PageConfirmShowsANativeDialog) {
     return true;
   }));
   ASSERT_TRUE(spin_until([&] {
-    const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
+    const char* title = webkit_web_view_get_title(view);
     return title != nullptr && std::string(title) == "answer:true:alerted";
+  }));
+  gtk_widget_destroy(window);
+}
+
+// Longer than a dialog request may be: answered as dismissed, and nothing is shown.
+TEST_F(DialogPluginTest, PageDialogsLongerThanTheLimitAreDismissedUnseen) {
+  GtkWidget* window = page_window(
+      "const long = 'm'.repeat(2049); alert(long); "
+      "document.title = `${confirm(long)}:${prompt(long)}:${prompt('Name?', long)}`; "
+      "document.title += ':' + confirm('m'.repeat(2048));");
+  WebKitWebView* view = view_of(window);
+
+  // The first dialog shown is the confirm within the limit: the longer ones were not.
+  GtkDialog* dialog = open_message_dialog();
+  ASSERT_NE(dialog, nullptr);
+  gchar* text = nullptr;
+  g_object_get(dialog, "text", &text, nullptr);
+  EXPECT_EQ(std::string(text != nullptr ? text : ""), std::string(2048, 'm'));
+  g_free(text);
+  gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
+  ASSERT_TRUE(spin_until([&] {
+    const char* title = webkit_web_view_get_title(view);
+    return title != nullptr && std::string(title) == "false:null:null:true";
   }));
   gtk_widget_destroy(window);
 }

@@ -63,5 +63,14 @@ TEST(DialogRequest, ArgumentErrors) {
   EXPECT_TRUE(parse_dialog_request("ask", request_with(longest), ""));
 }
 
+// The page's own alert(), confirm() and prompt() stop where a dialog request does.
+TEST(DialogRequest, PageDialogsStopAtTheSameLimit) {
+  const std::string longest(kMaxMessageBytes, 'm');
+  EXPECT_TRUE(script_dialog_fits(longest, longest));
+  EXPECT_FALSE(script_dialog_fits(longest + "m", ""));
+  EXPECT_FALSE(script_dialog_fits("Name?", longest + "m"));
+  EXPECT_FALSE(parse_dialog_request("ask", request_with(Json{{"message", longest + "m"}}), ""));
+}
+
 }  // namespace
 }  // namespace tavik::plugins

@@ -46,7 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
         OutlineCase{"short_unicode_escape", R"("\u12")", std::nullopt},
         OutlineCase{"raw_control_character", "\"\x01\"", std::nullopt},
         OutlineCase{"second_value", "[1] 2", std::nullopt},
-        OutlineCase{"nul_after_value", std::string("[1]\0", 4), std::nullopt}),
+        OutlineCase{"nul_after_value", std::string("[1]\0", 4), std::nullopt},
+        OutlineCase{"utf8_of_every_length", "[\"\x7f \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\"]", Kind::Array},
+        OutlineCase{"not_utf8", "\"\xff\"", std::nullopt},
+        OutlineCase{"not_utf8_in_a_key", "{\"\x80\":1}", std::nullopt},
+        OutlineCase{"overlong_utf8", "[\"\xc0\xaf\"]", std::nullopt},
+        OutlineCase{"utf8_surrogate", "[\"\xed\xa0\x80\"]", std::nullopt},
+        OutlineCase{"utf8_beyond_unicode", "[\"\xf4\x90\x80\x80\"]", std::nullopt},
+        OutlineCase{"utf8_cut_by_the_quote", "[\"\xe2\x82\"]", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonOutline, GivesEachMemberAsWritten) {

@@ -6,14 +6,6 @@
 #include "platform/linux/plugins/plugin_args.h"
 
 namespace tavik::plugins {
-namespace {
-
-// GTK lays a dialog's text out on the main thread, some 20 ms a kilobyte (a megabyte
-// held the window for seconds); the page's dialogs ask one short question.
-constexpr std::size_t kMaxMessageBytes = 2048;
-constexpr std::size_t kMaxLabelBytes = 256;  // the title and the buttons
-
-}  // namespace
 
 Result<MessageDialogSpec> parse_dialog_request(std::string_view command, const platform::CommandRequest& request,
                                                std::string_view default_title) {
@@ -61,6 +53,10 @@ Result<MessageDialogSpec> parse_dialog_request(std::string_view command, const p
 
 DialogAnswer answer_kind(std::string_view command) {
   return command == "message" ? DialogAnswer::Null : DialogAnswer::Boolean;
+}
+
+bool script_dialog_fits(std::string_view message, std::string_view proposed_answer) {
+  return message.size() <= kMaxMessageBytes && proposed_answer.size() <= kMaxMessageBytes;
 }
 
 }  // namespace tavik::plugins
