@@ -2,10 +2,17 @@
 // The device, screenshot and transcription commands over this machine's sound server
 // and screen.
 
+#include "platform/shell.h"
 #include "util/command_handlers.h"
 
 namespace tavik {
 
-AudioCommandHandlers make_audio_command_handlers();
+struct AudioCommands {
+  AudioCommandHandlers handlers;
+  // Cancels the running transcription and waits for it; for the shell's exit hook.
+  platform::ExitHook shut_down;
+};
+
+AudioCommands make_audio_commands();
 
 }  // namespace tavik
