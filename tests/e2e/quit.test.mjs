@@ -44,14 +44,15 @@ function startSpeechFake(dir) {
 const quote = (text) => `'${text.replaceAll("'", "'\\''")}'`;
 
 // A wrapper for WebKitWebDriver to start: runs the program, then writes "<status> <ms>"
-// (the end as milliseconds since the epoch) to `result`.
+// (the end as milliseconds since the epoch, read without starting a process) to `result`.
 function wrapper(dir, result) {
   const script = join(dir, 'run-program.sh');
   writeFileSync(script, [
-    '#!/bin/sh',
+    '#!/bin/bash',
     `${quote(binary)} "$@"`,
     'status=$?',
-    `printf '%s %s\\n' "$status" "$(date +%s%3N)" > ${quote(result)}.part`,
+    'ended=${EPOCHREALTIME/[.,]/}',
+    `printf '%s %s\\n' "$status" "\${ended:0:-3}" > ${quote(result)}.part`,
     `mv ${quote(result)}.part ${quote(result)}`,
     'exit "$status"',
     '',

@@ -18,6 +18,13 @@ void run_guarded(const std::function<void()>& task, const char* what) {
   }
 }
 
+// A pool released by one of its own tasks cannot wait for the thread that runs it; that
+// thread ends right after the task.
+void join_unless_current(std::thread& thread) {
+  if (thread.get_id() == std::this_thread::get_id()) thread.detach();
+  else thread.join();
+}
+
 }  // namespace
 
 TaskPool::TaskPool(std::size_t threads) {
@@ -62,7 +69,7 @@ void TaskPool::stop() {
   wake_.notify_all();
   // What the queued tasks hold (the shell among it) is released here, not by a worker.
   dropped.clear();
-  for (auto& worker : workers_) worker.join();
+  for (auto& worker : workers_) join_unless_current(worker);
   workers_.clear();
 }
 
@@ -104,7 +111,7 @@ void BlockingTasks::stop() {
     stopped_ = true;
     running.swap(runners_);
   }
-  for (auto& runner : running) runner.thread.join();
+  for (auto& runner : running) join_unless_current(runner.thread);
 }
 
 }  // namespace tavik::shell
