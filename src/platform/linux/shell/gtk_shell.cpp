@@ -132,9 +132,10 @@ void GtkShell::shutdown() {
   blocking_.stop();
   // The handlers, plugins and state the program gave are released here, with whatever
   // threads they own, rather than whenever the last holder of the shell lets go.
-  ShellConfig released;
-  std::swap(released, config_);
-  released = {};
+  {
+    ShellConfig released;
+    std::swap(released, config_);
+  }
   if (web_context_) g_signal_handlers_disconnect_by_data(web_context_.get(), this);
   web_context_.reset();
   ephemeral_context_.reset();
