@@ -32,6 +32,10 @@ TEST_P(QuitSignalsTest, TheSignalQuitsTheLoop) {
     EXPECT_FALSE(timed_out);
   }
   EXPECT_EQ(quits, 1);
+  // Once the loop is over, a second signal ends the process the default way.
+  struct sigaction now {};
+  ASSERT_EQ(::sigaction(GetParam(), nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalsTest, ::testing::Values(SIGINT, SIGTERM),

@@ -43,11 +43,13 @@ class GtkAppBuilder final : public AppBuilder {
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
     config_.logger = make_logger();
     auto app = shell::GtkShell::create(std::move(context), std::move(config_));
-    const shell::QuitSignals signals([] {
-      if (gtk_main_level() > 0) gtk_main_quit();
-    });
     auto started = app->start();
-    if (started) gtk_main();
+    if (started) {
+      // Only while the loop runs: a second signal while the shell winds down ends the
+      // process at once, the default way.
+      const shell::QuitSignals signals([] { gtk_main_quit(); });
+      gtk_main();
+    }
     app->shutdown();
     return started;
   }

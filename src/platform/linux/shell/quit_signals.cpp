@@ -17,7 +17,7 @@ QuitSignals::~QuitSignals() {
 gboolean QuitSignals::on_signal(gpointer self) {
   auto* signals = static_cast<QuitSignals*>(self);
   if (signals->quit_) signals->quit_();
-  // Kept: a second signal while the program is still winding down changes nothing.
+  // Kept: a second signal before the loop has ended changes nothing.
   return G_SOURCE_CONTINUE;
 }
 
