@@ -19,7 +19,7 @@ void run_guarded(const std::function<void()>& task, const char* what) {
 }
 
 // A pool released by one of its own tasks cannot wait for the thread that runs it; that
-// thread ends right after the task.
+// thread touches only what it shares with the pool and ends right after the task.
 void join_unless_current(std::thread& thread) {
   if (thread.get_id() == std::this_thread::get_id()) thread.detach();
   else thread.join();
@@ -29,30 +29,30 @@ void join_unless_current(std::thread& thread) {
 
 TaskPool::TaskPool(std::size_t threads) {
   workers_.reserve(threads);
-  for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([queue = queue_] { work(queue); });
 }
 
 TaskPool::~TaskPool() { stop(); }
 
 void TaskPool::spawn(std::function<void()> task) {
   {
-    std::lock_guard lock(mutex_);
-    if (stopped_) return;
-    queue_.push_back(std::move(task));
+    std::lock_guard lock(queue_->mutex);
+    if (queue_->stopped) return;
+    queue_->tasks.push_back(std::move(task));
   }
-  wake_.notify_one();
+  queue_->wake.notify_one();
 }
 
-void TaskPool::work() {
+void TaskPool::work(const std::shared_ptr<Queue>& queue) {
   name_this_thread("pool");
   for (;;) {
     std::function<void()> task;
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopped_ || !queue_.empty(); });
-      if (stopped_) return;
-      task = std::move(queue_.front());
-      queue_.pop_front();
+      std::unique_lock lock(queue->mutex);
+      queue->wake.wait(lock, [&] { return queue->stopped || !queue->tasks.empty(); });
+      if (queue->stopped) return;
+      task = std::move(queue->tasks.front());
+      queue->tasks.pop_front();
     }
     run_guarded(task, "task");
   }
@@ -61,12 +61,11 @@ void TaskPool::work() {
 void TaskPool::stop() {
   std::deque<std::function<void()>> dropped;
   {
-    std::lock_guard lock(mutex_);
-    if (stopped_ && workers_.empty()) return;
-    stopped_ = true;
-    dropped.swap(queue_);
+    std::lock_guard lock(queue_->mutex);
+    queue_->stopped = true;
+    dropped.swap(queue_->tasks);
   }
-  wake_.notify_all();
+  queue_->wake.notify_all();
   // What the queued tasks hold (the shell among it) is released here, not by a worker.
   dropped.clear();
   for (auto& worker : workers_) join_unless_current(worker);

@@ -31,13 +31,17 @@ class TaskPool {
   void stop();
 
  private:
-  void work();
+  // Shared with the workers, so that one whose task released the pool still finds it.
+  struct Queue {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> tasks;
+    bool stopped = false;
+  };
+  static void work(const std::shared_ptr<Queue>& queue);
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> queue_;
-  bool stopped_ = false;
-  std::vector<std::thread> workers_;  // last: they use the members above
+  std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
+  std::vector<std::thread> workers_;
 };
 
 class BlockingTasks {
