@@ -28,6 +28,8 @@ Result<Json> TranscriptionCommands::stop_transcription() {
   return Json(nullptr);
 }
 
+void TranscriptionCommands::shut_down() { slot_.shut_down(); }
+
 Result<Json> TranscriptionCommands::start(const std::shared_ptr<platform::ShellHandle>& app,
                                           const CaptureOpener& opener,
                                           std::shared_ptr<platform::EventChannel> on_event) {
@@ -46,8 +48,9 @@ Result<Json> TranscriptionCommands::start(const std::shared_ptr<platform::ShellH
   return Json(nullptr);
 }
 
-void install_transcription_commands(AudioCommandHandlers& handlers, TranscriptionSources sources,
-                                    TranscriptionOptions options) {
+std::shared_ptr<TranscriptionCommands> install_transcription_commands(AudioCommandHandlers& handlers,
+                                                                      TranscriptionSources sources,
+                                                                      TranscriptionOptions options) {
   auto commands = std::make_shared<TranscriptionCommands>(std::move(sources), std::move(options));
   handlers.start_audio_transcription = [commands](auto app, auto device_name, auto on_event) {
     return commands->start_audio_transcription(std::move(app), std::move(device_name),
@@ -58,6 +61,7 @@ void install_transcription_commands(AudioCommandHandlers& handlers, Transcriptio
                                              std::move(on_event));
   };
   handlers.stop_transcription = [commands] { return commands->stop_transcription(); };
+  return commands;
 }
 
 }  // namespace tavik::audio

@@ -48,6 +48,10 @@ class TranscriptionCommands {
                                        std::shared_ptr<platform::EventChannel> on_event);
   Result<Json> stop_transcription();
 
+  // For quitting: cancels the running transcription and waits for it to end; later
+  // starts start nothing.
+  void shut_down();
+
  private:
   Result<Json> start(const std::shared_ptr<platform::ShellHandle>& app,
                      const CaptureOpener& opener,
@@ -58,8 +62,10 @@ class TranscriptionCommands {
   TranscriptionSlot slot_;
 };
 
-// Fills the three transcription members of `handlers`; they share one set of commands.
-void install_transcription_commands(AudioCommandHandlers& handlers, TranscriptionSources sources,
-                                    TranscriptionOptions options = {});
+// Fills the three transcription members of `handlers`; they share the commands returned,
+// which the program shuts down when it quits.
+std::shared_ptr<TranscriptionCommands> install_transcription_commands(AudioCommandHandlers& handlers,
+                                                                      TranscriptionSources sources,
+                                                                      TranscriptionOptions options = {});
 
 }  // namespace tavik::audio

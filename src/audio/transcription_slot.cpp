@@ -7,12 +7,18 @@
 #include <thread>
 #include <utility>
 
+#include "util/thread_names.h"
+
 namespace tavik::audio {
 
 // Runs jobs one at a time, in the order given, on a thread of its own.
 class TranscriptionSlot::SerialWorker {
  public:
-  SerialWorker() : thread_([this] { work(); }) {}
+  SerialWorker()
+      : thread_([this] {
+          name_this_thread("slot");
+          work();
+        }) {}
 
   ~SerialWorker() {
     {
@@ -94,7 +100,10 @@ void TranscriptionSlot::end_held() {
 }
 
 void TranscriptionSlot::start(const Spawner& spawn, TaskBody body) {
+  if (shut_down_) return;
   worker().run([&] {
+    // A start queued behind the shut-down's own turn.
+    if (shut_down_) return;
     if (held_) {
       console_->out("Stopping previous transcription task...");
       end_held();
@@ -119,6 +128,11 @@ void TranscriptionSlot::stop() {
     console_->out("Stopping transcription from stop_transcription()");
     end_held();
   });
+}
+
+void TranscriptionSlot::shut_down() {
+  shut_down_ = true;
+  if (auto* serial = existing_worker()) serial->run([this] { end_held(); });
 }
 
 }  // namespace tavik::audio

@@ -5,6 +5,7 @@
 // own serial worker thread; the calling threads only wait for their turn's result, so a
 // stop that waits for an old task never holds a lock that the task pool needs.
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -37,6 +38,10 @@ class TranscriptionSlot {
   // Returns at once, printing nothing, when nothing was ever started.
   void stop();
 
+  // For quitting: stops the held transcription quietly and waits for it. A start that
+  // comes later starts nothing.
+  void shut_down();
+
  private:
   class SerialWorker;
   struct Held {
@@ -49,6 +54,7 @@ class TranscriptionSlot {
   void end_held();         // on the worker thread
 
   std::shared_ptr<Console> console_;
+  std::atomic<bool> shut_down_{false};
   std::optional<Held> held_;  // touched only on the worker thread
   std::mutex worker_mutex_;   // guards the creation of worker_ only
   std::unique_ptr<SerialWorker> worker_;

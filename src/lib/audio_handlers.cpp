@@ -9,19 +9,19 @@
 
 namespace tavik {
 
-AudioCommandHandlers make_audio_command_handlers() {
+AudioCommands make_audio_commands() {
   AudioCommandHandlers handlers;
   // Each command opens its own connection to the sound server and releases it, so a
   // restarted server or a changed default device is seen at the next command.
   audio::install_device_commands(handlers, platform::make_default_audio_host);
   capture::install_screenshot_command(handlers, platform::make_screen_capturer);
-  audio::install_transcription_commands(
+  auto transcription = audio::install_transcription_commands(
       handlers, audio::TranscriptionSources{
                     audio::make_capture_opener(audio::CaptureSource::SystemAudio,
                                                platform::make_default_audio_host),
                     audio::make_capture_opener(audio::CaptureSource::Microphone,
                                                platform::make_default_audio_host)});
-  return handlers;
+  return {std::move(handlers), [transcription] { transcription->shut_down(); }};
 }
 
 }  // namespace tavik

@@ -3,9 +3,16 @@
 // and screen.
 
 #include "platform/command_handlers.h"
+#include "platform/shell.h"
 
 namespace tavik {
 
-AudioCommandHandlers make_audio_command_handlers();
+struct AudioCommands {
+  AudioCommandHandlers handlers;
+  // Cancels the running transcription and waits for it; for the shell's exit hook.
+  platform::ExitHook shut_down;
+};
+
+AudioCommands make_audio_commands();
 
 }  // namespace tavik

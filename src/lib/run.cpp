@@ -68,10 +68,12 @@ int run() {
 
   auto settings_queue = std::make_shared<SerialQueue>();
   auto switch_lock = std::make_shared<windows::WindowSwitchLock>();
+  auto audio = make_audio_commands();
   builder->setup(make_setup_hook(settings_queue, switch_lock));
-  builder->invoke_handler(
-      CommandDispatcher(make_audio_command_handlers(), settings_queue, switch_lock).handler());
+  builder->invoke_handler(CommandDispatcher(std::move(audio.handlers), settings_queue, switch_lock).handler());
   builder->page_globals(page_settings_from_environment);
+  // Quitting ends the transcription before the shell waits for its threads.
+  builder->on_exit(std::move(audio.shut_down));
 
   auto context = build_context();
   if (!context) return kStartupFailureStatus;

@@ -7,6 +7,27 @@
 
 namespace tavik {
 
+// Held by the draining task: a task that is destroyed without having run gives up the
+// queue's jobs.
+class SerialQueue::DrainTicket {
+ public:
+  explicit DrainTicket(std::shared_ptr<SerialQueue> queue) : queue_(std::move(queue)) {}
+  ~DrainTicket() {
+    if (!ran_) queue_->drop_jobs();
+  }
+  DrainTicket(const DrainTicket&) = delete;
+  DrainTicket& operator=(const DrainTicket&) = delete;
+
+  void drain() {
+    ran_ = true;
+    queue_->drain();
+  }
+
+ private:
+  std::shared_ptr<SerialQueue> queue_;
+  bool ran_ = false;
+};
+
 void SerialQueue::post(const std::shared_ptr<platform::ShellHandle>& shell, std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
@@ -14,7 +35,17 @@ void SerialQueue::post(const std::shared_ptr<platform::ShellHandle>& shell, std:
     if (draining_) return;
     draining_ = true;
   }
-  shell->spawn([self = shared_from_this()] { self->drain(); });
+  shell->spawn([ticket = std::make_shared<DrainTicket>(shared_from_this())] { ticket->drain(); });
+}
+
+void SerialQueue::drop_jobs() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(jobs_);
+    draining_ = false;
+  }
+  // Released outside the lock: a job's captures may answer requests as they go.
 }
 
 void SerialQueue::drain() {

@@ -14,11 +14,15 @@ namespace tavik {
 
 class SerialQueue : public std::enable_shared_from_this<SerialQueue> {
  public:
-  // Queues `job`; it runs after every job posted before it has finished.
+  // Queues `job`; it runs after every job posted before it has finished. When the pool
+  // drops the task that would run it (the shell is ending), the queued jobs are dropped
+  // too, so nothing they hold, the shell among it, is kept alive by the queue.
   void post(const std::shared_ptr<platform::ShellHandle>& shell, std::function<void()> job);
 
  private:
+  class DrainTicket;
   void drain();
+  void drop_jobs();
 
   std::mutex mutex_;
   std::deque<std::function<void()>> jobs_;

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "util/os_error.h"
+#include "util/thread_names.h"
 
 namespace tavik {
 namespace {
@@ -32,6 +33,7 @@ struct ThreadJob {
 
 void* thread_main(void* argument) {
   auto* job = static_cast<ThreadJob*>(argument);
+  name_this_thread("stack");
   try {
     (*job->work)();
   } catch (const std::exception& e) {

@@ -126,7 +126,10 @@ class ShellHandle {
   // Opens (or returns the already open) store file with this plain file name.
   virtual Result<std::shared_ptr<KeyValueStore>> store(std::string_view name) = 0;
   virtual Logger& logger() = 0;
+  // A short task on the task pool; one still queued when the shell ends is dropped.
   virtual void spawn(std::function<void()> task) = 0;
+  // A long task on a thread of its own; the future is ready when it has ended. The shell
+  // joins it when it ends, so its owner must cancel it from the exit hook.
   virtual std::future<void> spawn_blocking(std::function<void()> task) = 0;
   // Runs `work` on the main thread's event loop, in the order posted.
   virtual void run_on_main(std::function<void()> work) = 0;
@@ -149,6 +152,9 @@ using SetupHook = std::function<void(std::shared_ptr<ShellHandle>)>;
 using CommandHandler = std::function<bool(CommandRequest&, std::shared_ptr<ShellHandle>)>;
 // Values handed to each page at document start (the page's service settings).
 using PageGlobals = std::function<Json()>;
+// Called on the main thread once the event loop has ended, before the shell waits for
+// its tasks: cancels (and may wait for) the program's long tasks.
+using ExitHook = std::function<void()>;
 
 class AppBuilder {
  public:
@@ -158,6 +164,7 @@ class AppBuilder {
   virtual AppBuilder& setup(SetupHook hook) = 0;
   virtual AppBuilder& invoke_handler(CommandHandler handler) = 0;
   virtual AppBuilder& page_globals(PageGlobals globals) = 0;
+  virtual AppBuilder& on_exit(ExitHook hook) = 0;
   // Installs the logger behind ShellHandle::logger(); without one the backend uses its
   // own console logger.
   virtual AppBuilder& logger(std::shared_ptr<Logger> logger) {
@@ -165,7 +172,8 @@ class AppBuilder {
     return *this;
   }
   // Builds the shell with the context and runs the event loop on this thread until the
-  // shell ends it.
+  // last window closes or SIGINT or SIGTERM arrives. Then it cancels the long tasks (the
+  // exit hook), closes what is left and joins every thread it started before it returns.
   virtual Result<void> run(context::ApplicationContext context) = 0;
 };
 

@@ -6,11 +6,11 @@ import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import {
-  mkdtempSync, mkdirSync, readFileSync, writeFileSync, existsSync, readdirSync, readlinkSync, realpathSync,
+  mkdtempSync, mkdirSync, readFileSync, writeFileSync, existsSync, readdirSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { binary, programSkipReason } from './lib/program.mjs';
+import { binary, programPid, programSkipReason } from './lib/program.mjs';
 import { removeDir } from './lib/scratch.mjs';
 import { freePort, newSession, runProgram, startDriver, waitFor } from './lib/webdriver.mjs';
 
@@ -194,21 +194,6 @@ describe('program start-up', { skip }, () => {
     }
   });
 });
-
-// The process of `binary` that runs with this data home (WebKitWebDriver starts it).
-function programPid(home) {
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (readlinkSync(`/proc/${entry}/exe`) !== realpathSync(binary)) continue;
-      const environ = readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0');
-      if (environ.includes(`XDG_DATA_HOME=${home}`)) return Number(entry);
-    } catch {
-      // gone, or not ours to read
-    }
-  }
-  return null;
-}
 
 // The web content processes the program has started and that still run.
 function webProcesses(pid) {

@@ -86,7 +86,7 @@ TEST(BlockingTasks, EachTaskRunsOnItsOwnThreadAndReportsThroughItsFuture) {
   b.get();
   auto failing = tasks.spawn([] { throw std::runtime_error("boom"); });
   EXPECT_THROW(failing.get(), std::runtime_error);
-  tasks.stop(std::chrono::seconds(1));
+  tasks.stop();
   auto refused = tasks.spawn([] {});
   EXPECT_THROW(refused.get(), std::future_error);
 }

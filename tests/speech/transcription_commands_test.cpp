@@ -29,8 +29,8 @@ class TranscriptionCommandsTest : public ::testing::Test {
     TranscriptionOptions options;
     options.console = console;
     options.environment = testing::fixed_environment(std::move(env));
-    install_transcription_commands(handlers, {system_audio.opener(), microphone.opener()},
-                                   std::move(options));
+    commands = install_transcription_commands(handlers, {system_audio.opener(), microphone.opener()},
+                                              std::move(options));
     return handlers;
   }
   std::map<std::string, std::string> reachable() const {
@@ -50,6 +50,7 @@ class TranscriptionCommandsTest : public ::testing::Test {
   testing::FakeAudioSource system_audio;
   testing::FakeAudioSource microphone;
   std::shared_ptr<RecordingConsole> console = std::make_shared<RecordingConsole>();
+  std::shared_ptr<TranscriptionCommands> commands;
 };
 
 TEST_F(TranscriptionCommandsTest, StopAsTheFirstCommandAnswersNullQuietly) {
@@ -105,6 +106,21 @@ TEST_F(TranscriptionCommandsTest, StartWhoseTaskFailsStillAnswersNull) {
   EXPECT_EQ(console->err_lines(),
             std::vector<std::string>{"to connect to azure: Runtime error: SPEECH_KEY is not set"});
   EXPECT_EQ(page->messages().size(), 1u);
+}
+
+TEST_F(TranscriptionCommandsTest, ShutDownEndsTheStreamingTranscriptionBeforeItReturns) {
+  auto handlers = install(reachable());
+  auto page = std::make_shared<RecordingChannel>();
+  ASSERT_TRUE(handlers.start_audio_transcription(nullptr, std::nullopt, page));
+  ASSERT_TRUE(testing::eventually([&] { return listening_lines() == 1; }));
+
+  commands->shut_down();
+  // The task printed its last line before it ended, and shut_down() waited for that.
+  EXPECT_EQ(console->out_lines().back(), "Transcription task cancelled");
+  const auto lines = console->out_lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Stopping transcription from stop_transcription()"), 0);
+  ASSERT_TRUE(handlers.start_mic_transcription(nullptr, std::nullopt, page));
+  EXPECT_EQ(console->out_lines(), lines);
 }
 
 TEST_F(TranscriptionCommandsTest, StartWithoutAChannelIsRefused) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "audio/transcription_slot.h"
+#include "util/thread_names.h"
 #include "fake_speech_server.h"
 #include "test_doubles.h"
 
@@ -135,6 +136,34 @@ TEST_F(TranscriptionSlotTest, NoTaskOutlivesTheSlot) {
   }
   EXPECT_EQ(tasks.running(), 0);
   EXPECT_TRUE(console->out_lines().empty());
+}
+
+TEST_F(TranscriptionSlotTest, ShutDownEndsTheTaskQuietlyAndLaterStartsStartNothing) {
+  std::atomic<int> spawned{0};
+  const TranscriptionSlot::Spawner counted = [&spawned](std::function<void()> task) {
+    ++spawned;
+    return std::async(std::launch::async, std::move(task));
+  };
+  {
+    TranscriptionSlot slot(console);
+    slot.start(counted, tasks.runs_until_cancelled("a"));
+    slot.shut_down();
+    EXPECT_EQ(tasks.running(), 0);  // it waited for the task to end
+    slot.start(counted, tasks.runs_until_cancelled("b"));
+    slot.stop();
+    EXPECT_EQ(spawned, 1);
+  }
+  EXPECT_EQ(tasks.log(), (std::vector<std::string>{"start a", "end a"}));
+  EXPECT_TRUE(console->out_lines().empty());
+  EXPECT_EQ(running_core_threads(), std::vector<std::string>{}) << "the slot's worker outlives it";
+}
+
+TEST_F(TranscriptionSlotTest, ShutDownBeforeAnyStartStartsNoThread) {
+  TranscriptionSlot slot(console);
+  slot.shut_down();
+  slot.start(FakeTasks::own_thread(), tasks.runs_until_cancelled("a"));
+  EXPECT_TRUE(tasks.log().empty());
+  EXPECT_EQ(running_core_threads(), std::vector<std::string>{});
 }
 
 TEST_F(TranscriptionSlotTest, ConcurrentCommandsNeverRunTwoTasks) {

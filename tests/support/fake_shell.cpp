@@ -293,7 +293,9 @@ class FakeShellHandle : public platform::ShellHandle {
     return std::shared_ptr<platform::KeyValueStore>(shell_->session_store);
   }
   platform::Logger& logger() override { return shell_->logger; }
-  void spawn(std::function<void()> task) override { shell_->pool_.post(std::move(task)); }
+  void spawn(std::function<void()> task) override {
+    if (!shell_->drop_spawned) shell_->pool_.post(std::move(task));
+  }
   std::future<void> spawn_blocking(std::function<void()> task) override {
     return std::async(std::launch::async, std::move(task));
   }

@@ -165,6 +165,7 @@ class FakeShell {
   std::atomic<bool> throw_from_app_data_dir{false};  // app_data_dir() throws std::runtime_error
   std::atomic<bool> fail_make_builder{false};
   std::atomic<bool> fail_build{false};
+  std::atomic<bool> drop_spawned{false};  // spawn() destroys tasks unrun, as an ended shell does
   std::optional<std::string> fail_store;  // store() answers this error
   std::shared_ptr<FakeKeyValueStore> session_store = std::make_shared<FakeKeyValueStore>();
   // When set, store() opens stores through it in place of `session_store`.

@@ -1,6 +1,9 @@
 #include "platform/linux/audio/pulse_connection.h"
 
 #include <memory>
+#include <string>
+
+#include "util/thread_names.h"
 
 namespace tavik::platform::pulse {
 namespace {
@@ -38,6 +41,8 @@ PulseConnection::PulseConnection(std::chrono::milliseconds deadline) : deadline_
 Result<void> PulseConnection::connect(const PulseHostOptions& options) {
   loop_ = pa_threaded_mainloop_new();
   if (!loop_) return make_error("cannot create the sound server's event loop");
+  // Named as the core's own: it is started here and joined when the connection goes.
+  pa_threaded_mainloop_set_name(loop_, (std::string(kCoreThreadPrefix) + "pulse").c_str());
   if (pa_threaded_mainloop_start(loop_) < 0) {
     pa_threaded_mainloop_free(loop_);
     loop_ = nullptr;

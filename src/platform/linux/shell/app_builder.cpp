@@ -3,6 +3,7 @@
 #include "platform/backend.h"
 #include "platform/linux/plugins/logger.h"
 #include "platform/linux/shell/gtk_shell.h"
+#include "platform/linux/shell/quit_signals.h"
 #include "platform/linux/shell/web_view_settings.h"
 
 namespace tavik::platform {
@@ -30,6 +31,10 @@ class GtkAppBuilder final : public AppBuilder {
     config_.page_globals = std::move(globals);
     return *this;
   }
+  AppBuilder& on_exit(ExitHook hook) override {
+    config_.on_exit = std::move(hook);
+    return *this;
+  }
 
   Result<void> run(context::ApplicationContext context) override {
     if (ran_) return make_error("the application has already run");
@@ -38,10 +43,15 @@ class GtkAppBuilder final : public AppBuilder {
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
     config_.logger = make_logger();
     auto app = shell::GtkShell::create(std::move(context), std::move(config_));
-    if (auto started = app->start(); !started) return started;
-    gtk_main();
+    auto started = app->start();
+    if (started) {
+      // Only while the loop runs: a second signal while the shell winds down ends the
+      // process at once, the default way.
+      const shell::QuitSignals signals([] { gtk_main_quit(); });
+      gtk_main();
+    }
     app->shutdown();
-    return {};
+    return started;
   }
 
  private:

@@ -108,16 +108,34 @@ Result<void> GtkShell::start() {
 }
 
 void GtkShell::shutdown() {
+  if (ended_) return;
   ended_ = true;
+  // Cancel first: the program's long tasks end while the rest is closed.
+  if (config_.on_exit) {
+    try {
+      config_.on_exit();
+    } catch (const std::exception& e) {
+      logger_->log(platform::LogLevel::Error, kShellTarget, std::string("exit hook failed: ") + e.what());
+    }
+  }
   std::vector<std::shared_ptr<GtkShellWindow>> left;
   {
     std::lock_guard lock(windows_mutex_);
     for (auto& [label, window] : windows_) left.push_back(window);
   }
   for (auto& window : left) window->destroy_now();
+  left.clear();
+  // A task waiting for the main thread is answered with an error, so it can end.
   dispatcher_->close();
+  // Then join: the tasks' threads end, and the queued tasks, which hold this shell, go.
   pool_.stop();
-  blocking_.stop(std::chrono::milliseconds(1500));
+  blocking_.stop();
+  // The handlers, plugins and state the program gave are released here, with whatever
+  // threads they own, rather than whenever the last holder of the shell lets go.
+  {
+    ShellConfig released;
+    std::swap(released, config_);
+  }
   if (web_context_) g_signal_handlers_disconnect_by_data(web_context_.get(), this);
   web_context_.reset();
   ephemeral_context_.reset();

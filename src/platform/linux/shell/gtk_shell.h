@@ -32,6 +32,7 @@ struct ShellConfig {
   platform::SetupHook setup;
   platform::CommandHandler invoke_handler;
   platform::PageGlobals page_globals;
+  platform::ExitHook on_exit;
   std::shared_ptr<platform::Logger> logger;
 };
 
@@ -51,7 +52,9 @@ class GtkShell final : public platform::ShellHandle,
 
   // Prepares the web context and queues the setup hook for the running loop.
   Result<void> start();
-  // After the loop has ended: closes what is left and stops the pools.
+  // After the loop has ended, on the main thread: cancels the long tasks (the exit hook),
+  // closes what is left, joins every thread of the pools and releases the program's
+  // handlers, so that nothing they hold outlives this call.
   void shutdown();
 
   // ShellHandle

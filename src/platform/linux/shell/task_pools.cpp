@@ -1,10 +1,9 @@
 #include "platform/linux/shell/task_pools.h"
 
-#include <boost/asio/post.hpp>
-
 #include <cstdio>
 #include <exception>
-#include <thread>
+
+#include "util/thread_names.h"
 
 namespace tavik::shell {
 namespace {
@@ -19,52 +18,99 @@ void run_guarded(const std::function<void()>& task, const char* what) {
   }
 }
 
+// A pool released by one of its own tasks cannot wait for the thread that runs it; that
+// thread touches only what it shares with the pool and ends right after the task.
+void join_unless_current(std::thread& thread) {
+  if (thread.get_id() == std::this_thread::get_id()) thread.detach();
+  else thread.join();
+}
+
 }  // namespace
 
-TaskPool::TaskPool(std::size_t threads) : pool_(threads) {}
+TaskPool::TaskPool(std::size_t threads) {
+  workers_.reserve(threads);
+  for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([queue = queue_] { work(queue); });
+}
 
 TaskPool::~TaskPool() { stop(); }
 
 void TaskPool::spawn(std::function<void()> task) {
-  std::lock_guard lock(mutex_);
-  if (stopped_) return;
-  boost::asio::post(pool_, [task = std::move(task)] { run_guarded(task, "task"); });
+  {
+    std::lock_guard lock(queue_->mutex);
+    if (queue_->stopped) return;
+    queue_->tasks.push_back(std::move(task));
+  }
+  queue_->wake.notify_one();
+}
+
+void TaskPool::work(const std::shared_ptr<Queue>& queue) {
+  name_this_thread("pool");
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(queue->mutex);
+      queue->wake.wait(lock, [&] { return queue->stopped || !queue->tasks.empty(); });
+      if (queue->stopped) return;
+      task = std::move(queue->tasks.front());
+      queue->tasks.pop_front();
+    }
+    run_guarded(task, "task");
+  }
 }
 
 void TaskPool::stop() {
+  std::deque<std::function<void()>> dropped;
   {
-    std::lock_guard lock(mutex_);
-    if (stopped_) return;
-    stopped_ = true;
+    std::lock_guard lock(queue_->mutex);
+    queue_->stopped = true;
+    dropped.swap(queue_->tasks);
   }
-  pool_.stop();
-  pool_.join();
+  queue_->wake.notify_all();
+  // What the queued tasks hold (the shell among it) is released here, not by a worker.
+  dropped.clear();
+  for (auto& worker : workers_) join_unless_current(worker);
+  workers_.clear();
 }
 
-BlockingTasks::BlockingTasks() : state_(std::make_shared<State>()) {}
-
-BlockingTasks::~BlockingTasks() { stop(std::chrono::milliseconds(0)); }
+BlockingTasks::~BlockingTasks() { stop(); }
 
 std::future<void> BlockingTasks::spawn(std::function<void()> task) {
   std::packaged_task<void()> packaged(std::move(task));
   auto future = packaged.get_future();
-  {
-    std::lock_guard lock(state_->mutex);
-    if (state_->stopped) return future;  // broken promise: the shell has ended
-    ++state_->running;
-  }
-  std::thread([state = state_, packaged = std::move(packaged)]() mutable {
+  std::lock_guard lock(mutex_);
+  if (stopped_) return future;  // broken promise once `packaged` goes: the shell has ended
+  join_ended_locked();
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([packaged = std::move(packaged), ended]() mutable {
+    name_this_thread("blocking");
     packaged();  // an exception is stored in the future
-    std::lock_guard lock(state->mutex);
-    if (--state->running == 0) state->idle.notify_all();
-  }).detach();
+    // Releases what the task holds before the thread counts as ended.
+    packaged = {};
+    ended->store(true);
+  });
+  runners_.push_back(Runner{std::move(thread), std::move(ended)});
   return future;
 }
 
-void BlockingTasks::stop(std::chrono::milliseconds grace) {
-  std::unique_lock lock(state_->mutex);
-  state_->stopped = true;
-  state_->idle.wait_for(lock, grace, [&] { return state_->running == 0; });
+void BlockingTasks::join_ended_locked() {
+  for (auto it = runners_.begin(); it != runners_.end();) {
+    if (!it->ended->load()) {
+      ++it;
+      continue;
+    }
+    it->thread.join();  // it is past its task: the wait is for its last instructions
+    it = runners_.erase(it);
+  }
+}
+
+void BlockingTasks::stop() {
+  std::list<Runner> running;
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    running.swap(runners_);
+  }
+  for (auto& runner : running) join_unless_current(runner.thread);
 }
 
 }  // namespace tavik::shell

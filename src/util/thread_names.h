@@ -1,0 +1,22 @@
+#pragma once
+// The core names every thread it starts with one prefix, so that what is still running
+// when the program ends can be told apart from the threads of the libraries it uses.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavik {
+
+inline constexpr std::string_view kCoreThreadPrefix = "tavik:";
+
+// Names the calling thread "tavik:<role>"; the system keeps the first 15 characters. A
+// thread that does not name itself inherits the name of the thread that started it, so
+// the prefix differs from the program's name, which the libraries' threads carry.
+void name_this_thread(std::string_view role);
+
+// The names of the process's threads that carry the core's prefix, the caller's own
+// included when it has one.
+std::vector<std::string> running_core_threads();
+
+}  // namespace tavik
