@@ -1,9 +1,9 @@
-import { Fragment, useEffect, useState } from "react";
+import { Fragment } from "react";
 import "highlight.js/styles/github-dark.css";
 import "./markdown.css";
-import { MarkdownBlockCache } from "./MarkdownBlockCache";
 import { MarkdownErrorBoundary } from "./MarkdownErrorBoundary";
 import { PlainText } from "./PlainText";
+import { useDrawnMarkdown } from "./useDrawnMarkdown";
 
 /**
  * Longer texts are shown as they are: a text that cannot be cut into pieces (see
@@ -16,23 +16,24 @@ export interface MarkdownProps {
   content: string;
 }
 
-// A text that stopped growing is parsed to its end after this long.
-const SETTLE_MS = 300;
-
+/**
+ * The text as the worker last drew it. Until it answers for the newest text, the
+ * drawing of an earlier one is shown with the new end as it is; a text drawn in no
+ * other way is shown as it is.
+ */
 function MarkdownBlocks({ content }: MarkdownProps) {
-  // Not state of what is shown: only the parsed pieces, kept for the next render.
-  const [cache] = useState(() => new MarkdownBlockCache());
-  const [settled, setSettled] = useState<string | null>(null);
-  const blocks = cache.render(content, settled === content);
-  const behind = cache.behind;
-  useEffect(() => {
-    if (!behind) return;
-    const timer = setTimeout(() => setSettled(content), SETTLE_MS);
-    return () => clearTimeout(timer);
-  }, [behind, content]);
-  return blocks.map((element, index) => (
-    <Fragment key={index}>{element}</Fragment>
-  ));
+  const drawing = useDrawnMarkdown(content);
+  if (drawing.kind !== "drawn" || !content.startsWith(drawing.content))
+    return <PlainText text={content} />;
+  const rest = content.slice(drawing.content.length);
+  return (
+    <>
+      {drawing.blocks.map((element, index) => (
+        <Fragment key={index}>{element}</Fragment>
+      ))}
+      {rest && <PlainText key="rest" text={rest} />}
+    </>
+  );
 }
 
 /** A markdown text (an answer, a transcript line) drawn as elements. */
