@@ -6,13 +6,13 @@ import {
   render,
   waitFor,
 } from "@testing-library/react";
-import { Fragment } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it, vi } from "vitest";
 import { AiMessage } from "@/components/answer/AiMessage";
 import { Markdown } from "@/components/answer/Markdown";
 import { AnswerDrawing } from "@/components/answer/answerDrawing";
 import { AnswerWorkspace } from "@/components/answer/answerJobs";
+import { DrawnPiece } from "@/components/answer/DrawnPiece";
 import { MarkdownBlockCache } from "@/components/answer/MarkdownBlockCache";
 import { MessageBubble } from "@/components/answer/MessageBubble";
 import { PlainText, plainTextParts } from "@/components/answer/PlainText";
@@ -177,8 +177,8 @@ describe("MarkdownBlockCache", () => {
     renderToStaticMarkup(renderMarkdown(content));
   const pieced = (stream: ReturnType<typeof streamer>, content: string) =>
     renderToStaticMarkup(
-      stream(content).blocks.map((element, index) => (
-        <Fragment key={index}>{element}</Fragment>
+      stream(content).pieces.map((piece, index) => (
+        <DrawnPiece key={index} {...piece} />
       )),
     );
   // Pieces drop the line feeds that one parse puts between and after top-level elements.
@@ -207,7 +207,7 @@ describe("MarkdownBlockCache", () => {
       );
       const content = parts.join(pick(["\n", "\n\n", "\n\n\n"]));
       const stream = streamer();
-      for (let end = 0; end < content.length; ) {
+      for (let end = 0; end < content.length;) {
         end += 1 + Math.floor(next() * 24);
         const prefix = content.slice(0, end);
         expect(normal(pieced(stream, prefix)), prefix).toBe(
@@ -222,11 +222,12 @@ describe("MarkdownBlockCache", () => {
     // One paragraph of hard line breaks: nowhere to cut.
     const text = "a line  \n".repeat(1000);
     const stream = streamer();
-    const [first] = stream(text).blocks;
+    const [first] = stream(text).pieces;
     const grown = stream(`${text}c d`);
     expect(grown.behind).toBe(true);
-    expect(renderToStaticMarkup(grown.blocks[0])).toBe(
-      `${renderToStaticMarkup(first)}${renderToStaticMarkup(<PlainText text="c d" />)}`,
+    expect(grown.pieces[0].block).toBe(first.block);
+    expect(renderToStaticMarkup(<DrawnPiece {...grown.pieces[0]} />)).toBe(
+      `${renderToStaticMarkup(<DrawnPiece {...first} />)}${renderToStaticMarkup(<PlainText text="c d" />)}`,
     );
     expect(stream(`${text}${"x".repeat(text.length / 4)}`).behind).toBe(false);
 
@@ -262,9 +263,9 @@ describe("MarkdownBlockCache", () => {
     // A stream that was dropped starts afresh.
     workspace.handle({ drop: 7 });
     const again = ask(3, "# A\n\npara one\n\npara two");
-    expect(again && "pieces" in again && again.pieces.every((p) => p.block)).toBe(
-      true,
-    );
+    expect(
+      again && "pieces" in again && again.pieces.every((p) => p.block),
+    ).toBe(true);
   });
 });
 
@@ -332,9 +333,10 @@ describe("a hostile or huge answer", () => {
     ],
     ["200 underlined headings and more", "a\n=\n".repeat(201)],
     ["a text beyond the size limit", `# Big\n\n${"word ".repeat(15000)}`],
-  ])("%s is shown as plain text, all of it", (_, content) => {
+  ])("%s is shown as plain text, all of it", async (_, content) => {
     const view = draw(content);
-    expect(plain(view)?.textContent).toBe(content);
+    // A long text is laid out a part per task.
+    await waitFor(() => expect(plain(view)?.textContent).toBe(content));
     expect(view.querySelector("ul, blockquote, h1")).toBe(null);
     expect(plain(view)!.querySelectorAll("*").length).toBeLessThan(5);
   });

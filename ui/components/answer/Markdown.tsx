@@ -1,9 +1,10 @@
-import { Fragment } from "react";
 import "highlight.js/styles/github-dark.css";
 import "./markdown.css";
+import { DrawnPiece } from "./DrawnPiece";
 import { MarkdownErrorBoundary } from "./MarkdownErrorBoundary";
 import { PlainText } from "./PlainText";
 import { useDrawnMarkdown } from "./useDrawnMarkdown";
+import { useDrawnParts } from "./useDrawnParts";
 
 /**
  * Longer texts are shown as they are: a text that cannot be cut into pieces (see
@@ -17,21 +18,27 @@ export interface MarkdownProps {
 }
 
 /**
- * The text as the worker last drew it. Until it answers for the newest text, the
- * drawing of an earlier one is shown with the new end as it is; a text drawn in no
- * other way is shown as it is.
+ * The text as the worker last drew it, a part at a time (see useDrawnParts.ts). Until
+ * the worker answers for the newest text, the drawing of an earlier one is shown with
+ * the new end as it is; a text drawn in no other way is shown as it is.
  */
 function MarkdownBlocks({ content }: MarkdownProps) {
   const drawing = useDrawnMarkdown(content);
+  const pieces = drawing.kind === "drawn" ? drawing.pieces : [];
+  const shown = useDrawnParts(pieces);
   if (drawing.kind !== "drawn" || !content.startsWith(drawing.content))
     return <PlainText text={content} />;
-  const rest = content.slice(drawing.content.length);
+  const waiting =
+    pieces
+      .slice(shown)
+      .map(({ block, rest }) => block.source + rest)
+      .join("") + content.slice(drawing.content.length);
   return (
     <>
-      {drawing.blocks.map((element, index) => (
-        <Fragment key={index}>{element}</Fragment>
+      {pieces.slice(0, shown).map(({ block, rest }, index) => (
+        <DrawnPiece key={index} block={block} rest={rest} />
       ))}
-      {rest && <PlainText key="rest" text={rest} />}
+      {waiting && <PlainText key="waiting" text={waiting} />}
     </>
   );
 }

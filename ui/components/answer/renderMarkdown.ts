@@ -13,7 +13,5 @@ export function renderMarkdown(
   earlierHeadings: readonly string[] = [],
 ): ReactElement {
   const { tree } = markdownToHast(source, earlierHeadings);
-  return tree
-    ? hastToReact(tree)
-    : createElement(PlainText, { text: source });
+  return tree ? hastToReact(tree) : createElement(PlainText, { text: source });
 }

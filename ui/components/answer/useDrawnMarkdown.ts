@@ -1,4 +1,10 @@
-import { useContext, useEffect, useRef, useState } from "react";
+import {
+  startTransition,
+  useContext,
+  useEffect,
+  useRef,
+  useState,
+} from "react";
 import { AnswerDrawing, type Drawing } from "./answerDrawing";
 import { AnswerParserContext } from "./answerParserContext";
 
@@ -19,8 +25,10 @@ export function useDrawnMarkdown(content: string): Drawing {
 
   useEffect(() => {
     const elements = new AnswerDrawing();
+    // A new drawing is made in the background, in slices between other tasks; the
+    // text keeps showing the one before until it is ready.
     const opened = parser.open((outcome, job) =>
-      setDrawing(elements.apply(outcome, job)),
+      startTransition(() => setDrawing(elements.apply(outcome, job))),
     );
     stream.current = opened;
     return () => {
