@@ -333,6 +333,10 @@ describe("a hostile or huge answer", () => {
     ],
     ["200 underlined headings and more", "a\n=\n".repeat(201)],
     ["a text beyond the size limit", `# Big\n\n${"word ".repeat(15000)}`],
+    [
+      "highlighted code beyond the element limit",
+      `\`\`\`js\n${"1, ".repeat(5000)}\n\`\`\``,
+    ],
   ])("%s is shown as plain text, all of it", async (_, content) => {
     const view = draw(content);
     // A long text is laid out a part per task.
