@@ -37,6 +37,8 @@ const option = (name, fallback) => {
 const RUNS = option("--runs", 5);
 // Only the answers whose name holds this text, and no parse-work table.
 const ONLY = args.includes("--only") ? args[args.indexOf("--only") + 1] : null;
+// Also names the costliest steps of each longest task.
+const WHY = args.includes("--why");
 const PIECE = option("--piece", 100);
 const SIZES = [5 * 1024, 20 * 1024];
 
@@ -105,6 +107,25 @@ function serve(root) {
   );
 }
 
+/** The costliest steps inside `task`, in ms of thread time. */
+function whatTookLong(events, task) {
+  const end = task.ts + task.dur;
+  return events
+    .filter(
+      (e) =>
+        e.ph === "X" &&
+        e !== task &&
+        e.tid === task.tid &&
+        e.pid === task.pid &&
+        e.ts >= task.ts &&
+        e.ts + (e.dur ?? 0) <= end,
+    )
+    .sort((a, b) => (b.tdur ?? 0) - (a.tdur ?? 0))
+    .slice(0, 5)
+    .map((e) => `${e.name} ${((e.tdur ?? 0) / 1000).toFixed(0)}`)
+    .join(", ");
+}
+
 /**
  * Runs `step` under Chromium's tracing and finds the longest task of the page's main
  * thread: its thread (CPU) time, which a busy machine does not inflate, and its wall
@@ -128,13 +149,15 @@ async function longestTask(page, step) {
   const main = events.find(
     (e) => e.name === "thread_name" && e.args?.name === "CrRendererMain",
   );
-  const longest = { cpu: 0, wall: 0 };
+  const longest = { cpu: 0, wall: 0, task: null };
   for (const e of events) {
     if (e.name !== "RunTask" || e.ph !== "X") continue;
     if (main && (e.pid !== main.pid || e.tid !== main.tid)) continue;
+    if ((e.tdur ?? 0) / 1000 > longest.cpu) longest.task = e;
     longest.cpu = Math.max(longest.cpu, (e.tdur ?? 0) / 1000);
     longest.wall = Math.max(longest.wall, (e.dur ?? 0) / 1000);
   }
+  if (WHY && longest.task) longest.why = whatTookLong(events, longest.task);
   return { result, longest };
 }
 
@@ -238,6 +261,9 @@ try {
       longest.push(traced.longest);
       result = traced.result;
     }
+    if (WHY)
+      for (const [index, task] of longest.entries())
+        console.log(`  ${["stream", "finish", "open"][index]}: ${task.why}`);
     for (const task of longest) {
       worst.cpu = Math.max(worst.cpu, task.cpu);
       worst.wall = Math.max(worst.wall, task.wall);

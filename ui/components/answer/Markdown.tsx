@@ -4,7 +4,7 @@ import { DrawnPiece } from "./DrawnPiece";
 import { MarkdownErrorBoundary } from "./MarkdownErrorBoundary";
 import { PlainText } from "./PlainText";
 import { useDrawnMarkdown } from "./useDrawnMarkdown";
-import { useDrawnParts } from "./useDrawnParts";
+import { partEnd, useDrawnParts } from "./useDrawnParts";
 
 /**
  * Longer texts are shown as they are: a text that cannot be cut into pieces (see
@@ -28,17 +28,28 @@ function MarkdownBlocks({ content }: MarkdownProps) {
   const shown = useDrawnParts(pieces);
   if (drawing.kind !== "drawn" || !content.startsWith(drawing.content))
     return <PlainText text={content} />;
-  const waiting =
-    pieces
-      .slice(shown)
+  // The pieces still to draw, as they are, one text per part: drawing a part removes
+  // its text and leaves the others' alone.
+  const waiting: { start: number; text: string }[] = [];
+  for (let start = shown; start < pieces.length;) {
+    const end = partEnd(pieces, start);
+    const text = pieces
+      .slice(start, end)
       .map(({ block, rest }) => block.source + rest)
-      .join("") + content.slice(drawing.content.length);
+      .join("");
+    waiting.push({ start, text });
+    start = end;
+  }
+  const newEnd = content.slice(drawing.content.length);
   return (
     <>
       {pieces.slice(0, shown).map(({ block, rest }, index) => (
         <DrawnPiece key={index} block={block} rest={rest} />
       ))}
-      {waiting && <PlainText key="waiting" text={waiting} />}
+      {waiting.map(({ start, text }) => (
+        <PlainText key={`waiting-${start}`} text={text} />
+      ))}
+      {newEnd && <PlainText key="new-end" text={newEnd} />}
     </>
   );
 }

@@ -29,8 +29,8 @@ const Part = memo(function Part({ text }: { text: string }) {
   return <div>{text}</div>;
 });
 
-// Parts drawn at once; the rest are added one per task, so that laying out a huge text
-// never holds the page for long.
+// Parts drawn at once; the rest are added one per frame, so that laying out a huge text
+// never holds the page for long (a frame lays out what changed since the last one).
 const FIRST_PARTS = 1;
 
 /** A text shown as it is, line breaks kept: an answer too large or too deep to format. */
@@ -40,8 +40,8 @@ export function PlainText({ text }: { text: string }) {
   const more = drawn < parts.length;
   useEffect(() => {
     if (!more) return;
-    const timer = setTimeout(() => setDrawn((count) => count + 1), 0);
-    return () => clearTimeout(timer);
+    const frame = requestAnimationFrame(() => setDrawn((count) => count + 1));
+    return () => cancelAnimationFrame(frame);
   }, [more, drawn]);
   return (
     <div data-testid="plain-answer" className="whitespace-pre-wrap">

@@ -160,7 +160,7 @@ describe("Markdown with the answer worker", () => {
     expect(posted.filter((text) => text.includes("<?"))).toEqual(["x <? <?"]);
   });
 
-  it("draws a long answer a part per task, the rest as it is meanwhile", async () => {
+  it("draws a long answer a part per frame, the rest as it is meanwhile", async () => {
     const content = Array.from(
       { length: 300 },
       (_, i) => `## Step ${i}\n\n*a* and *b* [c](https://x.test/${i})`,
@@ -169,11 +169,12 @@ describe("Markdown with the answer worker", () => {
     const headings = () => container.querySelectorAll("h2").length;
     expect(headings()).toBeGreaterThan(0);
     expect(headings()).toBeLessThan(300);
-    expect(
-      container.querySelector("[data-testid=plain-answer]"),
-    ).toHaveTextContent("## Step 299");
-    for (let task = 0; task < 10 && headings() < 300; task++)
-      await act(() => vi.advanceTimersByTimeAsync(1));
+    const plain = [...container.querySelectorAll("[data-testid=plain-answer]")];
+    expect(plain.map((part) => part.textContent).join("")).toMatch(
+      /## Step 299\n\n\*a\* and \*b\* \[c\]\(https:\/\/x\.test\/299\)$/,
+    );
+    for (let frame = 0; frame < 100 && headings() < 300; frame++)
+      await act(() => vi.advanceTimersByTimeAsync(16));
     expect(headings()).toBe(300);
     expect(container.querySelector("[data-testid=plain-answer]")).toBeNull();
   });

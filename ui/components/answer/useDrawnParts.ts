@@ -2,13 +2,13 @@ import { useEffect, useState } from "react";
 import type { DrawnPiece } from "./answerDrawing";
 
 /**
- * Nodes of the element tree added to the page in one task: about what it lays out in
- * a few tens of milliseconds on a slow machine.
+ * Nodes of the element tree added to the page in one frame: what it lays out in about
+ * twenty milliseconds (an ordinary answer of 32 KB makes about 4,300).
  */
-export const PART_NODES = 2000;
+export const PART_NODES = 400;
 
 /** Where the part that starts at piece `from` ends: at least one piece, then the budget. */
-function partEnd(pieces: readonly DrawnPiece[], from: number): number {
+export function partEnd(pieces: readonly DrawnPiece[], from: number): number {
   let end = from;
   let nodes = 0;
   while (
@@ -23,16 +23,17 @@ function partEnd(pieces: readonly DrawnPiece[], from: number): number {
 
 /**
  * How many of an answer's pieces to draw now: those drawn before, and one more part.
- * The rest follow a part per task, so that a long answer drawn anew (finished, or
- * opened from the history) never holds the page for its whole layout.
+ * The rest follow a part per frame (a frame lays out what changed since the one
+ * before), so that a long answer drawn anew (finished, or opened from the history)
+ * never holds the page for its whole layout.
  */
 export function useDrawnParts(pieces: readonly DrawnPiece[]): number {
   const [drawn, setDrawn] = useState(0);
   const shown = partEnd(pieces, Math.min(drawn, pieces.length));
   useEffect(() => {
     if (shown === drawn) return;
-    const timer = setTimeout(() => setDrawn(shown), 0);
-    return () => clearTimeout(timer);
+    const frame = requestAnimationFrame(() => setDrawn(shown));
+    return () => cancelAnimationFrame(frame);
   }, [shown, drawn]);
   return shown;
 }
