@@ -5,11 +5,11 @@ import type { ParseJob, ParseReply, ToWorker } from "./answerJobs";
 import {
   AnswerParser,
   PARSE_BUDGET_MS,
-  startInProcessRunner,
   type ParseOutcome,
   type StartRunner,
 } from "./answerParser";
 import { AnswerParserContext } from "./answerParserContext";
+import { startInProcessRunner } from "./inProcessRunner";
 
 /** Runners that keep what they are sent and answer only when told. */
 function heldRunners() {
@@ -107,6 +107,19 @@ describe("AnswerParser", () => {
     parser.request(b, "b again", false);
     expect(told).toHaveLength(1);
     expect(jobs(1)).toHaveLength(1);
+  });
+
+  it("tells a text to stay as it is when no runner can start", () => {
+    const parser = new AnswerParser(() => {
+      throw new ReferenceError("Worker is not defined");
+    });
+    const told: ParseOutcome[] = [];
+    parser.request(
+      parser.open((outcome) => told.push(outcome)),
+      "# a",
+      false,
+    );
+    expect(told).toEqual([{ job: 1, plain: "failed" }]);
   });
 });
 

@@ -1,9 +1,4 @@
-import {
-  type ParseJob,
-  type ParseReply,
-  type ToWorker,
-  AnswerWorkspace,
-} from "./answerJobs";
+import type { ParseJob, ParseReply, ToWorker } from "./answerJobs";
 import AnswerWorker from "./markdown.worker?worker";
 
 /**
@@ -44,18 +39,6 @@ export const startWorkerRunner: StartRunner = (reply, broke) => {
   return {
     post: (message) => worker.postMessage(message),
     terminate: () => worker.terminate(),
-  };
-};
-
-/** Runs every job at once on the calling thread: for tests, where no worker runs. */
-export const startInProcessRunner: StartRunner = (reply) => {
-  const workspace = new AnswerWorkspace();
-  return {
-    post: (message) => {
-      const answer = workspace.handle(message);
-      if (answer) reply(answer);
-    },
-    terminate: () => undefined,
   };
 };
 
@@ -109,10 +92,16 @@ export class AnswerParser {
     this.waiting.delete(first.stream);
     this.running = first;
     this.clock = setTimeout(() => this.abandon("timeout"), this.budgetMs);
-    this.runner ??= this.start(
-      (reply) => this.replied(reply),
-      () => this.abandon("failed"),
-    );
+    try {
+      this.runner ??= this.start(
+        (reply) => this.replied(reply),
+        () => this.abandon("failed"),
+      );
+    } catch {
+      // No worker could be started: the text is shown as it is.
+      this.finish({ job: first.job, plain: "failed" });
+      return;
+    }
     this.runner.post(first);
   }
 

@@ -1,17 +1,8 @@
 import { createContext } from "react";
-import {
-  AnswerParser,
-  startInProcessRunner,
-  startWorkerRunner,
-} from "./answerParser";
+import { AnswerParser, startWorkerRunner } from "./answerParser";
 
-/**
- * The page's one answer worker, started with the first answer. Where no worker can
- * run (the unit tests' document), answers are parsed on the calling thread.
- */
-const pageAnswerParser = new AnswerParser(
-  typeof Worker === "undefined" ? startInProcessRunner : startWorkerRunner,
-);
+/** The page's one answer worker, started with the first answer. */
+const pageAnswerParser = new AnswerParser(startWorkerRunner);
 
 /** The parser the answers on the page use; a test may hand its own. */
 export const AnswerParserContext = createContext(pageAnswerParser);
