@@ -34,11 +34,11 @@ export type ParseReply =
   | { job: number; plain: "too-large" | "failed" };
 
 /**
- * Elements one answer may make. An answer up to the size limit makes a few thousand;
- * tens of thousands take the page longer to lay out than a person takes to notice, and
- * no one reads them.
+ * Elements one answer may make. An ordinary answer of the size limit makes about 4,300;
+ * a piece that cannot be cut (one long list or paragraph) is laid out again whole as
+ * it streams, which for 12,000 takes the page about 50 ms, and no one reads that many.
  */
-export const MAX_ANSWER_NODES = 12_000;
+export const MAX_ANSWER_NODES = 8000;
 
 interface Stream {
   cache: MarkdownBlockCache;
