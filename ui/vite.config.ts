@@ -3,6 +3,7 @@ import { configDefaults, defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { tanstackRouter } from "@tanstack/router-plugin/vite";
+import { workerPlugins } from "./workerBuild.js";
 
 const uiRoot = fileURLToPath(new URL(".", import.meta.url));
 
@@ -23,6 +24,7 @@ export default defineConfig({
   resolve: {
     alias: { "@": uiRoot },
   },
+  worker: { plugins: workerPlugins },
   build: {
     outDir: process.env.TAVIK_UI_OUT_DIR ?? "../dist",
     emptyOutDir: true,

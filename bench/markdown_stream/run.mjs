@@ -1,15 +1,18 @@
 #!/usr/bin/env node
-// Main-thread time to draw a streamed markdown answer, piece by piece, in Chromium:
-// a 5 KB and a 20 KB answer arriving in 100-byte pieces, drawn by the page's answer
-// bubble (finished blocks kept) and, for comparison, by parsing the whole text again for
-// every piece. When the cost per answer grows with the square of its length, the 20 KB
-// answer costs about 16 times the 5 KB one; when it grows linearly, about 4 times.
+// The page's main thread while it draws markdown answers, in Chromium. For each answer:
+// the longest main-thread task while it streams in (one piece per task), when the
+// finished answer replaces the streamed one, and when the stored answer is opened
+// again; how long until its drawing settled, and whether it ended up formatted or as
+// plain text. Answers: ordinary ones of 5, 20 and 32 KB, then the hostile ones of
+// ui/e2e/fakes/hostileAnswers.ts.
+//
+// First, the parse work itself (the answer worker's, timed on the page's thread): a
+// 5 KB and a 20 KB answer arriving in 100-byte pieces, with the finished pieces kept
+// and, for comparison, with the whole text parsed for every piece. When the cost grows
+// with the square of the length, the 20 KB answer costs about 16 times the 5 KB one;
+// when it grows linearly, about 4 times.
 //
 //   node bench/markdown_stream/run.mjs [--runs N] [--piece BYTES]
-//
-// Then hostile answers, streamed once each: deep list and quote nesting, deep HTML
-// nesting and a 5 MB answer. Each must leave the page responsive: the figures show the
-// worst single piece, and whether the page survived or fell to the error screen.
 //
 // A benchmark, not a test: it prints figures and asserts nothing.
 
@@ -32,6 +35,10 @@ const option = (name, fallback) => {
   return at >= 0 ? Number(args[at + 1]) : fallback;
 };
 const RUNS = option("--runs", 5);
+// Only the answers whose name holds this text, and no parse-work table.
+const ONLY = args.includes("--only") ? args[args.indexOf("--only") + 1] : null;
+// Also names the costliest steps of each longest task.
+const WHY = args.includes("--why");
 const PIECE = option("--piece", 100);
 const SIZES = [5 * 1024, 20 * 1024];
 
@@ -100,23 +107,59 @@ function serve(root) {
   );
 }
 
-/** A list whose every item is nested one deeper than the one before. */
-function nestedByIndentation(bytes) {
-  let text = "";
-  for (let depth = 0; text.length < bytes; depth++)
-    text += `${" ".repeat(2 * depth)}- item\n`;
-  return text;
+/** The costliest steps inside `task`, in ms of thread time. */
+function whatTookLong(events, task) {
+  const end = task.ts + task.dur;
+  return events
+    .filter(
+      (e) =>
+        e.ph === "X" &&
+        e !== task &&
+        e.tid === task.tid &&
+        e.pid === task.pid &&
+        e.ts >= task.ts &&
+        e.ts + (e.dur ?? 0) <= end,
+    )
+    .sort((a, b) => (b.tdur ?? 0) - (a.tdur ?? 0))
+    .slice(0, 5)
+    .map((e) => `${e.name} ${((e.tdur ?? 0) / 1000).toFixed(0)}`)
+    .join(", ");
 }
 
-/** Hostile answers: name, text and the size of the pieces it arrives in. */
-const HOSTILE = [
-  ["'- ' x 3,000 then 'list'", `${"- ".repeat(3000)}list`, PIECE],
-  ["'> ' x 5,000", "> ".repeat(5000), PIECE],
-  ["'<div>' x 20,000", "<div>".repeat(20000), 1000],
-  ["5 MB answer", answerOf(5 * 1024 * 1024), 64 * 1024],
-  ["list nested by indentation", nestedByIndentation(30 * 1024), PIECE],
-  ["'a  \\n' x 7,000 (line breaks)", "a  \n".repeat(7000), PIECE],
-];
+/**
+ * Runs `step` under Chromium's tracing and finds the longest task of the page's main
+ * thread: its thread (CPU) time, which a busy machine does not inflate, and its wall
+ * time. Both in ms.
+ */
+async function longestTask(page, step) {
+  await page
+    .context()
+    .browser()
+    .startTracing(page, {
+      categories: [
+        "disabled-by-default-devtools.timeline",
+        "devtools.timeline",
+      ],
+    });
+  const result = await step();
+  const trace = JSON.parse(
+    (await page.context().browser().stopTracing()).toString(),
+  );
+  const events = trace.traceEvents ?? trace;
+  const main = events.find(
+    (e) => e.name === "thread_name" && e.args?.name === "CrRendererMain",
+  );
+  const longest = { cpu: 0, wall: 0, task: null };
+  for (const e of events) {
+    if (e.name !== "RunTask" || e.ph !== "X") continue;
+    if (main && (e.pid !== main.pid || e.tid !== main.tid)) continue;
+    if ((e.tdur ?? 0) / 1000 > longest.cpu) longest.task = e;
+    longest.cpu = Math.max(longest.cpu, (e.tdur ?? 0) / 1000);
+    longest.wall = Math.max(longest.wall, (e.dur ?? 0) / 1000);
+  }
+  if (WHY && longest.task) longest.why = whatTookLong(events, longest.task);
+  return { result, longest };
+}
 
 const median = (values) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -137,22 +180,17 @@ try {
   await page.waitForFunction(() => "bench" in window);
 
   const results = {};
-  for (const mode of ["kept", "whole"]) {
+  for (const mode of ONLY === null ? ["kept", "whole"] : []) {
     for (const size of SIZES) {
       const answer = answerOf(size);
-      // One warm-up run: the first parse pays for compiling the parser's code.
-      await page.evaluate(
-        ([m, a, p]) => window.bench.stream(m, a, p),
-        [mode, answer, PIECE],
-      );
-      const runs = [];
-      for (let run = 0; run < RUNS; run++)
-        runs.push(
-          await page.evaluate(
-            ([m, a, p]) => window.bench.stream(m, a, p),
-            [mode, answer, PIECE],
-          ),
+      const cost = () =>
+        page.evaluate(
+          ([m, a, p]) => window.bench.parseCost(m, a, p),
+          [mode, answer, PIECE],
         );
+      await cost(); // warm-up: the first parse pays for compiling the parser's code
+      const runs = [];
+      for (let run = 0; run < RUNS; run++) runs.push(await cost());
       results[`${mode}/${size}`] = {
         total: median(runs.map((r) => r.total)),
         worst: median(runs.map((r) => r.worst)),
@@ -163,45 +201,82 @@ try {
 
   const ms = (value) => `${value.toFixed(1)} ms`.padStart(10);
   const [small, large] = SIZES;
-  console.log(
-    `markdown_stream: main-thread time to draw a streamed answer (${PIECE}-byte pieces, median of ${RUNS} runs)`,
-  );
-  console.log(
-    `${"".padEnd(42)}${"5 KB".padStart(10)}${"20 KB".padStart(10)}  20 KB / 5 KB`,
-  );
-  for (const [mode, label] of [
-    ["kept", "answer bubble (blocks kept)"],
-    ["whole", "whole text parsed per piece"],
-  ]) {
-    const a = results[`${mode}/${small}`];
-    const b = results[`${mode}/${large}`];
+  if (ONLY === null) {
     console.log(
-      `${`${label}, total`.padEnd(42)}${ms(a.total)}${ms(b.total)}  ${(b.total / a.total).toFixed(1)}x`,
+      `markdown_stream: parse work for a streamed answer, as the worker does it (${PIECE}-byte pieces, median of ${RUNS} runs)`,
     );
     console.log(
-      `${`${label}, worst piece`.padEnd(42)}${ms(a.worst)}${ms(b.worst)}`,
+      `${"".padEnd(42)}${"5 KB".padStart(10)}${"20 KB".padStart(10)}  20 KB / 5 KB`,
+    );
+    for (const [mode, label] of [
+      ["kept", "finished pieces kept"],
+      ["whole", "whole text parsed per piece"],
+    ]) {
+      const a = results[`${mode}/${small}`];
+      const b = results[`${mode}/${large}`];
+      console.log(
+        `${`${label}, total`.padEnd(42)}${ms(a.total)}${ms(b.total)}  ${(b.total / a.total).toFixed(1)}x`,
+      );
+      console.log(
+        `${`${label}, worst piece`.padEnd(42)}${ms(a.worst)}${ms(b.worst)}`,
+      );
+    }
+    console.log(
+      `pieces: ${results[`kept/${small}`].pieces} and ${results[`kept/${large}`].pieces}; linear growth gives 4x, quadratic 16x`,
     );
   }
-  console.log(
-    `pieces: ${results[`kept/${small}`].pieces} and ${results[`kept/${large}`].pieces}; linear growth gives 4x, quadratic 16x`,
-  );
 
+  const answers = [
+    ...[5 * 1024, 20 * 1024, 32 * 1024 - 1].map((size) => ({
+      name: `ordinary ${Math.round(size / 1024)} KB answer`,
+      text: answerOf(size),
+      piece: PIECE,
+    })),
+    ...(await page.evaluate(() => window.bench.hostile())),
+  ];
   console.log("");
   console.log(
-    "hostile answers, streamed once through the answer bubble (blocks kept)",
+    "longest main-thread task per answer, in ms of thread (CPU) time, wall time in brackets:",
   );
   console.log(
-    `${"".padEnd(28)}${"pieces".padStart(8)}${"total".padStart(12)}${"worst piece".padStart(12)}  outcome`,
+    "while it streams in, when the finished answer replaces it, and when it is opened again",
   );
-  for (const [name, answer, piece] of HOSTILE) {
-    const result = await page.evaluate(
-      ([a, p]) => window.bench.stream("kept", a, p),
-      [answer, piece],
-    );
+  console.log(
+    `${"".padEnd(32)}${"KB".padStart(5)}${"stream".padStart(13)}${"finish".padStart(13)}${"open".padStart(13)}${"drawn in".padStart(10)}  shown`,
+  );
+  const worst = { cpu: 0, wall: 0 };
+  for (const { name, text, piece } of answers) {
+    if (ONLY !== null && !name.includes(ONLY)) continue;
+    // Handed over untraced: a long argument costs the page's thread to receive.
+    await page.evaluate((a) => window.bench.load(a), text);
+    const steps = [
+      () => page.evaluate((p) => window.bench.stream(p), piece),
+      () => page.evaluate(() => window.bench.finish()),
+      () => page.evaluate(() => window.bench.open()),
+    ];
+    const longest = [];
+    let result;
+    for (const run of steps) {
+      const traced = await longestTask(page, run);
+      longest.push(traced.longest);
+      result = traced.result;
+    }
+    if (WHY)
+      for (const [index, task] of longest.entries())
+        console.log(`  ${["stream", "finish", "open"][index]}: ${task.why}`);
+    for (const task of longest) {
+      worst.cpu = Math.max(worst.cpu, task.cpu);
+      worst.wall = Math.max(worst.wall, task.wall);
+    }
+    const cell = ({ cpu, wall }) =>
+      `${cpu.toFixed(0)} (${wall.toFixed(0)})`.padStart(13);
     console.log(
-      `${name.padEnd(28)}${String(Math.ceil(answer.length / piece)).padStart(8)}${ms(result.total).padStart(12)}${ms(result.worst).padStart(12)}  ${result.failure ? `error screen (${result.failure.slice(0, 60)})` : "drawn"}`,
+      `${name.padEnd(32)}${(text.length / 1024).toFixed(0).padStart(5)}${longest.map(cell).join("")}${`${(result.drawnAfter / 1000).toFixed(2)} s`.padStart(10)}  ${result.failure ? `error screen (${result.failure.slice(0, 60)})` : result.shown}`,
     );
   }
+  console.log(
+    `longest main-thread task of all: ${worst.cpu.toFixed(0)} ms of thread time (${worst.wall.toFixed(0)} ms wall)`,
+  );
 } finally {
   await browser?.close();
   server?.close();

@@ -7,6 +7,7 @@ const uiRoot = fileURLToPath(new URL("../../ui/", import.meta.url));
 const require = createRequire(`${uiRoot}package.json`);
 const { defineConfig } = await import(require.resolve("vite"));
 const react = (await import(require.resolve("@vitejs/plugin-react"))).default;
+const { workerPlugins } = await import(`${uiRoot}workerBuild.js`);
 
 export default defineConfig({
   root: `${here}page`,
@@ -21,5 +22,6 @@ export default defineConfig({
       },
     ],
   },
+  worker: { plugins: workerPlugins },
   build: { emptyOutDir: true, chunkSizeWarningLimit: 5000 },
 });

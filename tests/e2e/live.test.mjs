@@ -113,6 +113,8 @@ const READ_PAGE = `
     startShown: buttons.includes('Start'),
     transcript: text('transcript-list'),
     answers: text('ai-message-list'),
+    // Formatted only by the page's answer worker: shows that it runs in the program.
+    answerBold: document.querySelector('[data-testid="ai-message-list"] strong')?.textContent ?? null,
     audioPanel: document.body.textContent.includes('Audio Device'),
   };`;
 
@@ -191,8 +193,9 @@ describe('live help session in the program', { skip }, () => {
 
       const page = await waitFor(async () => {
         const now = await session.executeScript(READ_PAGE);
-        return now.answers.includes(`you asked "${PHRASE}"`) ? now : null;
-      }, { what: 'the streamed answer' });
+        return now.answers.includes(`you asked "${PHRASE}"`) && now.answerBold ? now : null;
+      }, { what: 'the streamed answer, formatted' });
+      assert.equal(page.answerBold, 'Suggested answer:');
       assert.ok(page.transcript.includes(PHRASE), page.transcript);
       const { connections, violations } = await aiControl(aiInfo.helpUrl, certPem, 'received');
       assert.deepEqual(violations, []);

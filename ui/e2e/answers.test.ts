@@ -1,5 +1,6 @@
 import { expect, test, type Page } from "@playwright/test";
 import { startAiService, type AiServiceFake } from "./fakes/aiService";
+import { HOSTILE_ANSWERS } from "./fakes/hostileAnswers";
 import { signToken } from "./fakes/jwt";
 import { makeTestCertificate, type TestCertificate } from "./fakes/tls";
 import { calls, openWindow } from "./support/fakeCore";
@@ -99,47 +100,61 @@ test("an answer carrying a script and an event handler runs nothing", async ({
   await page.screenshot({ path: test.info().outputPath("answer.png") });
 });
 
-// Answers that once froze the page for seconds, replaced it with the error screen or
-// got no answer from its script for a minute.
-const PATHOLOGICAL: [string, string, number][] = [
-  ["deep list", `${"- ".repeat(3000)}list`, 100],
-  ["deep quote", `${"> ".repeat(5000)}quote`, 100],
-  ["deep HTML", `${"<div>".repeat(20000)}html`, 1000],
-  ["5 MB", `# Huge\n\n${"All work and no play. ".repeat(240_000)}`, 64 * 1024],
-];
-
-test("pathological answers leave the live page responsive, and Stop works", async ({
+// Streams each hostile answer in its pieces, a batch of frames at a time, and types a
+// letter into the question field between batches: the page must take the input while
+// the answers stream in, are finished and drawn.
+test("hostile answers leave the live page responsive while they stream, and Stop works", async ({
   page,
 }) => {
+  test.setTimeout(180_000);
   await openConnected(page);
   const field = page.getByLabel("Question");
-  for (const [name, answer, piece] of PATHOLOGICAL) {
+  let typed = "";
+  for (const { text, piece } of HOSTILE_ANSWERS) {
     interview.send({ type: "ai_start" });
-    for (let at = 0; at < answer.length; at += piece)
+    for (let at = 0; at < text.length; at += piece) {
       interview.send({
         type: "ai_streaming",
         speaker_id: "AI",
-        text: answer.slice(at, at + piece),
+        text: text.slice(at, at + piece),
       });
-    interview.send({ message_type: "AI", content_text: answer });
-    // The page takes input while and after the answer is drawn.
-    await field.fill(name);
-    await expect(field).toHaveValue(name);
+      if ((at / piece) % 40 === 39) {
+        await field.press("a");
+        typed += "a";
+        await expect(field).toHaveValue(typed);
+      }
+    }
+    interview.send({ message_type: "AI", content_text: text });
+    await field.press("b");
+    typed += "b";
+    await expect(field).toHaveValue(typed);
   }
 
   const answers = page.getByTestId("ai-message-list").locator(".chat-bubble");
-  await expect(answers).toHaveCount(PATHOLOGICAL.length);
-  await expect(answers.getByTestId("plain-answer")).toHaveCount(
-    PATHOLOGICAL.length,
-  );
-  await expect(answers.nth(0)).toContainText("- - - list");
-  await expect(answers.nth(2)).toContainText("<div><div>");
+  // The page may still be working through the frames it took the input between.
+  await expect(answers).toHaveCount(HOSTILE_ANSWERS.length, {
+    timeout: 90_000,
+  });
+  // Answers beyond the parse limits, the size limit or the element limit stay text.
+  for (const name of [
+    "'- ' x 3,000 then 'list'",
+    "'<div>' x 20,000",
+    "5 MB answer",
+    "'`a`\\n\\n' x 6,000 (elements)",
+    "30 KB of numbers in code",
+  ]) {
+    const index = HOSTILE_ANSWERS.findIndex((answer) => answer.name === name);
+    expect(index, name).toBeGreaterThanOrEqual(0);
+    await expect(answers.nth(index).getByTestId("plain-answer")).toHaveCount(1);
+  }
+  await expect(answers.filter({ hasText: "- - - list" })).toHaveCount(1);
+  await expect(answers.filter({ hasText: "<div><div>" })).toHaveCount(1);
   await page.getByRole("button", { name: "Stop", exact: true }).click();
   await expect(
     page.getByRole("button", { name: "Start", exact: true }),
   ).toBeVisible();
   await expect(page).toHaveURL(/\/interviewee\/answers-1\/$/);
-  await page.screenshot({ path: test.info().outputPath("pathological.png") });
+  await page.screenshot({ path: test.info().outputPath("hostile.png") });
 });
 
 test("a link in an answer never navigates the live page", async ({ page }) => {

@@ -10,6 +10,15 @@ vi.mock(
   async () => (await import("./support/fakeShell")).fakeShellModule,
 );
 
+// No worker runs here: answers are parsed on the test's own thread, at once.
+vi.mock("@/components/answer/answerParser", async (importOriginal) => ({
+  ...(await importOriginal<
+    typeof import("@/components/answer/answerParser")
+  >()),
+  startWorkerRunner: (await import("@/components/answer/inProcessRunner"))
+    .startInProcessRunner,
+}));
+
 // Route files load lazily and are transformed on first use, which takes a moment on a
 // busy machine.
 configure({ asyncUtilTimeout: 5000 });

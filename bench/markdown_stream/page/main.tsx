@@ -1,56 +1,87 @@
-import { createRoot } from "react-dom/client";
-import { flushSync } from "react-dom";
+import { createRoot, type Root } from "react-dom/client";
 import { AiMessage } from "@/components/answer/AiMessage";
-import { renderMarkdown } from "@/components/answer/renderMarkdown";
+import { HOSTILE_ANSWERS } from "@/e2e/fakes/hostileAnswers";
+import { parseCost } from "./parseCost";
+import { settled } from "./settled";
 
-// Draws a growing answer the way the live page does, one piece at a time, and times the
-// main thread's work for each piece: React's render and commit, then style and layout.
+// Draws an answer the way the live page and the history do, one step per call, so that
+// the runner can trace the main thread's tasks of each: streaming it in (one piece per
+// task, as WebSocket frames arrive), the finished answer replacing the streamed one, and
+// the stored answer opened again. Each step ends once the drawing has settled.
 
-type Mode = "kept" | "whole";
+// Longer than the time a parse may take in the worker, so a step is over only once the
+// worker has answered or given up.
+const QUIET_MS = 2500;
 
-/** The answer bubble with every piece parsed again from the start: the naive way. */
-function WholeText({ text }: { text: string }) {
-  return <div className="tavik-markdown">{renderMarkdown(text).element}</div>;
+function shownAs(host: Element): string {
+  const plain = host.querySelectorAll("[data-testid=plain-answer]").length;
+  const formatted = host.querySelector(
+    ".tavik-markdown > :not([data-testid=plain-answer])",
+  );
+  if (!plain) return "formatted";
+  return formatted ? "partly plain" : "plain";
 }
 
-async function stream(mode: Mode, answer: string, pieceBytes: number) {
-  const host = document.getElementById("root")!;
-  // An error React could not contain would replace the live page with the error screen.
-  let failure: string | null = null;
-  const root = createRoot(host, {
-    onUncaughtError: (error) => {
-      failure ??= String(error);
-    },
-  });
-  let total = 0;
-  let worst = 0;
-  for (let end = pieceBytes; ; end += pieceBytes) {
-    const text = answer.slice(0, end);
-    const start = performance.now();
-    try {
-      flushSync(() =>
-        root.render(
-          mode === "kept" ? (
-            <AiMessage text={text} />
-          ) : (
-            <WholeText text={text} />
-          ),
-        ),
-      );
-    } catch (error) {
-      failure ??= String(error);
-    }
-    void host.offsetHeight; // style and layout, as a paint would need them
-    const spent = performance.now() - start;
-    total += spent;
-    worst = Math.max(worst, spent);
-    // The next piece arrives in a later task, as a WebSocket frame would.
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    if (end >= answer.length || failure) break;
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+const host = () => document.getElementById("root")!;
+
+let root: Root | null = null;
+let text = "";
+// An error React could not contain would replace the live page with the error screen.
+let failure: string | null = null;
+const onUncaughtError = (error: unknown) => {
+  failure ??= String(error);
+};
+
+async function finishStep(start: number) {
+  const lastChange = await settled(host(), QUIET_MS);
+  return { drawnAfter: lastChange - start, shown: shownAs(host()), failure };
+}
+
+/** The answer the next steps draw. */
+function load(answer: string) {
+  text = answer;
+}
+
+async function stream(piece: number) {
+  const answer = text;
+  root?.unmount();
+  failure = null;
+  root = createRoot(host(), { onUncaughtError });
+  const start = performance.now();
+  for (let end = piece; ; end += piece) {
+    root.render(<AiMessage text={answer.slice(0, end)} />);
+    await nextTask();
+    if (end >= answer.length) break;
   }
-  const html = host.innerHTML.length;
-  root.unmount();
-  return { total, worst, html, failure };
+  return finishStep(start);
 }
 
-(window as unknown as { bench: unknown }).bench = { stream };
+async function finish() {
+  const start = performance.now();
+  root!.render(<AiMessage key="finished" text={text} date={Date.now()} />);
+  return finishStep(start);
+}
+
+async function open() {
+  root?.unmount();
+  root = createRoot(host(), { onUncaughtError });
+  const start = performance.now();
+  root.render(<AiMessage text={text} date={Date.now()} />);
+  const result = await finishStep(start);
+  root.unmount();
+  root = null;
+  return result;
+}
+
+const hostile = () =>
+  HOSTILE_ANSWERS.map(({ name, text, piece }) => ({ name, text, piece }));
+
+(window as unknown as { bench: unknown }).bench = {
+  load,
+  stream,
+  finish,
+  open,
+  hostile,
+  parseCost,
+};

@@ -6,16 +6,54 @@ import {
   render,
   waitFor,
 } from "@testing-library/react";
-import { Fragment } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it, vi } from "vitest";
 import { AiMessage } from "@/components/answer/AiMessage";
 import { Markdown } from "@/components/answer/Markdown";
+import { AnswerDrawing } from "@/components/answer/answerDrawing";
+import { AnswerWorkspace } from "@/components/answer/answerJobs";
+import { DrawnPiece } from "@/components/answer/DrawnPiece";
 import { MarkdownBlockCache } from "@/components/answer/MarkdownBlockCache";
 import { MessageBubble } from "@/components/answer/MessageBubble";
 import { PlainText, plainTextParts } from "@/components/answer/PlainText";
 import { renderMarkdown } from "@/components/answer/renderMarkdown";
 import { fakeShellModule } from "@/tests/support/fakeShell";
+
+/** A small seeded generator (mulberry32): the same cases on every run. */
+function seededRandom(seed: number): () => number {
+  let state = seed;
+  return () => {
+    state = (state + 0x6d2b79f5) | 0;
+    let t = Math.imul(state ^ (state >>> 15), 1 | state);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+// Lines of the kinds that decide where an answer may be cut.
+const FRAGMENTS = [
+  "# Title",
+  "## Title",
+  "plain *text* with `code`",
+  "- item",
+  "  - nested item",
+  "1. step",
+  "   ```js",
+  "```python",
+  "```",
+  "~~~",
+  "    indented code",
+  "> quote",
+  "<details>",
+  "</details>",
+  "Setext",
+  "===",
+  "---",
+  "[a]: https://x.test",
+  "see [a]",
+  "<b>bold</b>",
+  "",
+];
 
 function draw(content: string): HTMLElement {
   return render(<Markdown content={content} />).container;
@@ -121,43 +159,77 @@ const DOCUMENTS: Record<string, string> = {
     "1. Step\n   ```js\n   let a = <T>1;\n\n   ```\n\n2. Next\n\n   ```\n   b\n   ```\n\nDone\n\n   ```\n\nx\n   ```\n\ny",
 };
 
+/** Streams `content` through the worker's state and back into elements, as the page does. */
+function streamer() {
+  const workspace = new AnswerWorkspace();
+  const drawing = new AnswerDrawing();
+  let job = 0;
+  return (content: string, whole = false) => {
+    const request = { job: ++job, stream: 1, content, whole };
+    const drawn = drawing.apply(workspace.handle(request)!, request);
+    if (drawn.kind !== "drawn") throw new Error(`drawn as ${drawn.kind}`);
+    return drawn;
+  };
+}
+
 describe("MarkdownBlockCache", () => {
   const whole = (content: string) =>
-    renderToStaticMarkup(renderMarkdown(content).element);
-  const pieced = (cache: MarkdownBlockCache, content: string) =>
+    renderToStaticMarkup(renderMarkdown(content));
+  const pieced = (stream: ReturnType<typeof streamer>, content: string) =>
     renderToStaticMarkup(
-      cache
-        .render(content)
-        .map((element, index) => <Fragment key={index}>{element}</Fragment>),
+      stream(content).pieces.map((piece, index) => (
+        <DrawnPiece key={index} {...piece} />
+      )),
     );
-  // Pieces drop the line feed that one parse puts between two top-level elements.
-  const normal = (html: string) => html.replace(/>\n</g, "><");
+  // Pieces drop the line feeds that one parse puts between and after top-level elements.
+  const normal = (html: string) =>
+    html.replace(/>\n+</g, "><").replace(/>\n+$/, ">");
 
   it.each(Object.entries(DOCUMENTS))(
     "%s draws as one parse, at every length while it streams",
     (_, content) => {
-      const cache = new MarkdownBlockCache();
+      const stream = streamer();
       for (let end = 1; end <= content.length; end += 3) {
         const prefix = content.slice(0, end);
-        expect(normal(pieced(cache, prefix))).toBe(normal(whole(prefix)));
+        expect(normal(pieced(stream, prefix))).toBe(normal(whole(prefix)));
       }
-      expect(normal(pieced(cache, content))).toBe(normal(whole(content)));
+      expect(normal(pieced(stream, content))).toBe(normal(whole(content)));
     },
   );
+
+  it("draws random answers as one parse, streamed in random pieces", () => {
+    const next = seededRandom(2207);
+    const pick = <T,>(items: readonly T[]) =>
+      items[Math.floor(next() * items.length)];
+    for (let round = 0; round < 40; round++) {
+      const parts = Array.from({ length: 6 + Math.floor(next() * 10) }, () =>
+        pick(FRAGMENTS),
+      );
+      const content = parts.join(pick(["\n", "\n\n", "\n\n\n"]));
+      const stream = streamer();
+      for (let end = 0; end < content.length;) {
+        end += 1 + Math.floor(next() * 24);
+        const prefix = content.slice(0, end);
+        expect(normal(pieced(stream, prefix)), prefix).toBe(
+          normal(whole(prefix)),
+        );
+      }
+    }
+  });
 
   it("parses a long piece that cannot be cut again only as it grows by a quarter", async () => {
     vi.useFakeTimers();
     // One paragraph of hard line breaks: nowhere to cut.
     const text = "a line  \n".repeat(1000);
-    const cache = new MarkdownBlockCache();
-    const [first] = cache.render(text);
-    const [grown] = cache.render(`${text}c d`);
-    expect(cache.behind).toBe(true);
-    expect(renderToStaticMarkup(grown)).toBe(
-      `${renderToStaticMarkup(first)}${renderToStaticMarkup(<PlainText text="c d" />)}`,
+    const stream = streamer();
+    const [first] = stream(text).pieces;
+    const grown = stream(`${text}c d`);
+    expect(grown.behind).toBe(true);
+    expect(grown.pieces[0].block).toBe(first.block);
+    expect(renderToStaticMarkup(<DrawnPiece {...grown.pieces[0]} />)).toBe(
+      `${renderToStaticMarkup(<DrawnPiece {...first} />)}${renderToStaticMarkup(<PlainText text="c d" />)}`,
     );
-    cache.render(`${text}${"x".repeat(text.length / 4)}`);
-    expect(cache.behind).toBe(false);
+    expect(stream(`${text}${"x".repeat(text.length / 4)}`).behind).toBe(false);
 
     // A text that stops growing is drawn in full soon after.
     const { container, rerender } = render(<Markdown content={text} />);
@@ -167,19 +239,33 @@ describe("MarkdownBlockCache", () => {
     ).toHaveTextContent("c d");
     await act(() => vi.advanceTimersByTimeAsync(1000));
     expect(container.querySelector("[data-testid=plain-answer]")).toBeNull();
-    const expected = render(renderMarkdown(`${text}c d`).element).container;
+    const expected = render(renderMarkdown(`${text}c d`)).container;
     expect(container.querySelector(".tavik-markdown")!.innerHTML).toBe(
       expected.innerHTML,
     );
   });
 
-  it("keeps finished pieces and parses only the changed tail", () => {
-    const cache = new MarkdownBlockCache();
-    const first = cache.render("# A\n\npara one\n\npara tw");
-    const second = cache.render("# A\n\npara one\n\npara two");
-    expect(second[0]).toBe(first[0]);
-    expect(second[1]).toBe(first[1]);
-    expect(second[2]).not.toBe(first[2]);
+  it("keeps finished pieces and sends only the changed tail", () => {
+    const workspace = new AnswerWorkspace();
+    const ask = (job: number, content: string) =>
+      workspace.handle({ job, stream: 7, content, whole: false });
+    const first = ask(1, "# A\n\npara one\n\npara tw");
+    const second = ask(2, "# A\n\npara one\n\npara two");
+    if (!first || !("pieces" in first) || !second || !("pieces" in second))
+      throw new Error("no pieces");
+    expect(first.pieces.every((piece) => piece.block)).toBe(true);
+    expect(second.pieces.map((piece) => piece.block !== undefined)).toEqual([
+      false,
+      false,
+      true,
+    ]);
+    expect(second.pieces[1].key).toBe(first.pieces[1].key);
+    // A stream that was dropped starts afresh.
+    workspace.handle({ drop: 7 });
+    const again = ask(3, "# A\n\npara one\n\npara two");
+    expect(
+      again && "pieces" in again && again.pieces.every((p) => p.block),
+    ).toBe(true);
   });
 });
 
@@ -247,9 +333,14 @@ describe("a hostile or huge answer", () => {
     ],
     ["200 underlined headings and more", "a\n=\n".repeat(201)],
     ["a text beyond the size limit", `# Big\n\n${"word ".repeat(15000)}`],
-  ])("%s is shown as plain text, all of it", (_, content) => {
+    [
+      "highlighted code beyond the element limit",
+      `\`\`\`js\n${"1, ".repeat(5000)}\n\`\`\``,
+    ],
+  ])("%s is shown as plain text, all of it", async (_, content) => {
     const view = draw(content);
-    expect(plain(view)?.textContent).toBe(content);
+    // A long text is laid out a part per task.
+    await waitFor(() => expect(plain(view)?.textContent).toBe(content));
     expect(view.querySelector("ul, blockquote, h1")).toBe(null);
     expect(plain(view)!.querySelectorAll("*").length).toBeLessThan(5);
   });

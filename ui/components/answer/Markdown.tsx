@@ -1,9 +1,10 @@
-import { Fragment, useEffect, useState } from "react";
 import "highlight.js/styles/github-dark.css";
 import "./markdown.css";
-import { MarkdownBlockCache } from "./MarkdownBlockCache";
+import { DrawnPiece } from "./DrawnPiece";
 import { MarkdownErrorBoundary } from "./MarkdownErrorBoundary";
 import { PlainText } from "./PlainText";
+import { useDrawnMarkdown } from "./useDrawnMarkdown";
+import { partEnd, useDrawnParts } from "./useDrawnParts";
 
 /**
  * Longer texts are shown as they are: a text that cannot be cut into pieces (see
@@ -16,23 +17,41 @@ export interface MarkdownProps {
   content: string;
 }
 
-// A text that stopped growing is parsed to its end after this long.
-const SETTLE_MS = 300;
-
+/**
+ * The text as the worker last drew it, a part at a time (see useDrawnParts.ts). Until
+ * the worker answers for the newest text, the drawing of an earlier one is shown with
+ * the new end as it is; a text drawn in no other way is shown as it is.
+ */
 function MarkdownBlocks({ content }: MarkdownProps) {
-  // Not state of what is shown: only the parsed pieces, kept for the next render.
-  const [cache] = useState(() => new MarkdownBlockCache());
-  const [settled, setSettled] = useState<string | null>(null);
-  const blocks = cache.render(content, settled === content);
-  const behind = cache.behind;
-  useEffect(() => {
-    if (!behind) return;
-    const timer = setTimeout(() => setSettled(content), SETTLE_MS);
-    return () => clearTimeout(timer);
-  }, [behind, content]);
-  return blocks.map((element, index) => (
-    <Fragment key={index}>{element}</Fragment>
-  ));
+  const drawing = useDrawnMarkdown(content);
+  const pieces = drawing.kind === "drawn" ? drawing.pieces : [];
+  const shown = useDrawnParts(pieces);
+  if (drawing.kind !== "drawn" || !content.startsWith(drawing.content))
+    return <PlainText text={content} />;
+  // The pieces still to draw, as they are, one text per part: drawing a part removes
+  // its text and leaves the others' alone.
+  const waiting: { start: number; text: string }[] = [];
+  for (let start = shown; start < pieces.length;) {
+    const end = partEnd(pieces, start);
+    const text = pieces
+      .slice(start, end)
+      .map(({ block, rest }) => block.source + rest)
+      .join("");
+    waiting.push({ start, text });
+    start = end;
+  }
+  const newEnd = content.slice(drawing.content.length);
+  return (
+    <>
+      {pieces.slice(0, shown).map(({ block, rest }, index) => (
+        <DrawnPiece key={index} block={block} rest={rest} />
+      ))}
+      {waiting.map(({ start, text }) => (
+        <PlainText key={`waiting-${start}`} text={text} />
+      ))}
+      {newEnd && <PlainText key="new-end" text={newEnd} />}
+    </>
+  );
 }
 
 /** A markdown text (an answer, a transcript line) drawn as elements. */

@@ -1,14 +1,21 @@
-import { createElement, Fragment, type ReactElement } from "react";
-import { PieceParses } from "./pieceParse";
-import { PlainText } from "./PlainText";
 import { splitMarkdownBlocks } from "./markdownBlocks";
-import { renderMarkdown } from "./renderMarkdown";
+import { markdownToHast, type ParsedBlock } from "./markdownToHast";
+import { PieceParses } from "./pieceParse";
 
 interface Entry {
+  key: number;
   source: string;
   earlier: string;
-  element: ReactElement;
-  headings: string[];
+  block: ParsedBlock;
+}
+
+/** One drawn piece of a text: a parsed block, and maybe its newest end unparsed. */
+export interface CachedPiece {
+  /** Names the block; the same key is the same block. */
+  key: number;
+  block: ParsedBlock;
+  /** Text after the block's source, not parsed yet (shown as it is). */
+  rest: string;
 }
 
 // A last piece at least this long is parsed again only once it has grown by a quarter
@@ -28,21 +35,22 @@ function canWait(entry: Entry | undefined, source: string, earlier: string) {
 }
 
 /**
- * Keeps the drawn pieces of one growing markdown text. Each render parses only the
- * pieces that changed (while an answer streams, the last one), so drawing an answer
+ * Keeps the parsed pieces of one growing markdown text. Each render parses only the
+ * pieces that changed (while an answer streams, the last one), so parsing an answer
  * that arrives in many small pieces costs about its length, not its length squared.
  */
 export class MarkdownBlockCache {
   private entries: Entry[] = [];
   private parses = new PieceParses();
-  /** Whether the last render showed the end of the text unparsed. */
+  private nextKey = 0;
+  /** Whether the last render left the end of the text unparsed. */
   behind = false;
 
-  /** The text's pieces as elements; `whole` parses the last piece to its end. */
-  render(content: string, whole = false): ReactElement[] {
+  /** The text's pieces; `whole` parses the last piece to its end. */
+  render(content: string, whole = false): CachedPiece[] {
     const blocks = splitMarkdownBlocks(content, this.parses);
     const earlier: string[] = [];
-    const shown: ReactElement[] = [];
+    const pieces: CachedPiece[] = [];
     this.behind = false;
     this.entries = blocks.map((source, index) => {
       const earlierKey = JSON.stringify(earlier);
@@ -51,24 +59,17 @@ export class MarkdownBlockCache {
       if (!whole && last && canWait(entry, source, earlierKey)) {
         this.behind = true;
         const rest = source.slice(entry.source.length);
-        shown.push(
-          createElement(
-            Fragment,
-            null,
-            entry.element,
-            createElement(PlainText, { text: rest }),
-          ),
-        );
+        pieces.push({ key: entry.key, block: entry.block, rest });
         return entry;
       }
       if (!entry || entry.source !== source || entry.earlier !== earlierKey) {
-        const rendered = renderMarkdown(source, [...earlier]);
-        entry = { source, earlier: earlierKey, ...rendered };
+        const block = markdownToHast(source, [...earlier]);
+        entry = { key: this.nextKey++, source, earlier: earlierKey, block };
       }
-      earlier.push(...entry.headings);
-      shown.push(entry.element);
+      earlier.push(...entry.block.headings);
+      pieces.push({ key: entry.key, block: entry.block, rest: "" });
       return entry;
     });
-    return shown;
+    return pieces;
   }
 }

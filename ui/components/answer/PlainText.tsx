@@ -1,4 +1,4 @@
-import { memo } from "react";
+import { memo, useEffect, useState } from "react";
 
 // Text is drawn in parts of about this many characters, each its own element: a part
 // that did not change is neither compared nor laid out again when the text grows.
@@ -29,11 +29,23 @@ const Part = memo(function Part({ text }: { text: string }) {
   return <div>{text}</div>;
 });
 
+// Parts drawn at once; the rest are added one per frame, so that laying out a huge text
+// never holds the page for long (a frame lays out what changed since the last one).
+const FIRST_PARTS = 1;
+
 /** A text shown as it is, line breaks kept: an answer too large or too deep to format. */
 export function PlainText({ text }: { text: string }) {
+  const parts = plainTextParts(text);
+  const [drawn, setDrawn] = useState(FIRST_PARTS);
+  const more = drawn < parts.length;
+  useEffect(() => {
+    if (!more) return;
+    const frame = requestAnimationFrame(() => setDrawn((count) => count + 1));
+    return () => cancelAnimationFrame(frame);
+  }, [more, drawn]);
   return (
     <div data-testid="plain-answer" className="whitespace-pre-wrap">
-      {plainTextParts(text).map((part, index) => (
+      {parts.slice(0, drawn).map((part, index) => (
         <Part key={index} text={part} />
       ))}
     </div>
