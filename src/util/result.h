@@ -16,6 +16,7 @@ enum class ErrorCode {
   Unreadable,            // it exists but cannot be read
   Unparsable,            // it was read, but its contents make no sense
   DeviceNameUnreadable,  // an audio device whose name cannot be read
+  Cancelled,             // given up because the program is quitting: says nothing of the thing asked
 };
 
 struct Error {

@@ -39,7 +39,7 @@ class PrivateAppDataDir : public ::testing::Test {
     return dir ? *dir : std::filesystem::path();
   }
 
-  testing::TempDirectory temp_{"tavik-data-dir"};
+  tavik::testing::TempDirectory temp_{"tavik-data-dir"};
   std::filesystem::path home_ = temp_.path() / "share";
 };
 
@@ -49,7 +49,7 @@ TEST_F(PrivateAppDataDir, IsCreatedPrivateWhateverTheUmask) {
   const auto dir = make([&](std::string_view line) { told.emplace_back(line); });
   ::umask(before);
   EXPECT_EQ(dir, home_ / "com.tavik.desktop");
-  EXPECT_EQ(testing::file_mode(dir), 0700u);
+  EXPECT_EQ(tavik::testing::file_mode(dir), 0700u);
   EXPECT_TRUE(told.empty());
 }
 
@@ -60,7 +60,7 @@ TEST_F(PrivateAppDataDir, AFolderOpenToOthersIsTightenedAndSaidSoOnce) {
   std::vector<std::string> told;
   const auto tell = [&](std::string_view line) { told.emplace_back(line); };
   make(tell);
-  EXPECT_EQ(testing::file_mode(dir), 0700u);
+  EXPECT_EQ(tavik::testing::file_mode(dir), 0700u);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_NE(told[0].find(dir.string() + " was open to other users"), std::string::npos) << told[0];
   make(tell);

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <thread>
 
 #include "platform/linux/secret/fallback_protector.h"
 #include "platform/store/sealed_envelope.h"
 #include "platform/store/store_name.h"
+#include "support/eventually.h"
 #include "support/fake_vault.h"
 #include "support/files.h"
 #include "support/temp_directory.h"
@@ -30,13 +33,13 @@ class SealedStoreRunsTest : public ::testing::Test {
     std::unique_ptr<store::StoreRegistry> registry;
   };
 
-  std::unique_ptr<Run> start_run(bool vault_answers) {
+  std::unique_ptr<Run> start_run(bool vault_answers, std::stop_token quitting = {}) {
     state_->reachable = vault_answers;
     auto run = std::make_unique<Run>();
     auto* notices = &run->notices;
     auto told = [notices](std::string_view line) { notices->emplace_back(line); };
     run->registry = std::make_unique<store::StoreRegistry>(
-        dir_, make_vault_protector(std::make_unique<FakeVault>(state_), dir_, told), told);
+        dir_, make_vault_protector(std::make_unique<FakeVault>(state_, std::move(quitting)), dir_, told), told);
     return run;
   }
 
@@ -57,6 +60,14 @@ class SealedStoreRunsTest : public ::testing::Test {
 
   std::filesystem::path file(const std::string& name) const { return dir_ / name; }
   std::filesystem::path key_file() const { return file(std::string(store::kKeyFileName)); }
+
+  // Every file of the data folder, by name, with its content.
+  std::map<std::string, std::string> folder() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      files.emplace(entry.path().filename(), read_file(entry.path()));
+    return files;
+  }
 
   static bool mentions(const std::vector<std::string>& lines, std::string_view text) {
     for (const auto& line : lines)
@@ -138,6 +149,42 @@ TEST_F(SealedStoreRunsTest, AFileNoKeyOpensIsKeptAsideWhenEveryKeeperAnswered) {
   EXPECT_EQ(read_file(*kept), sealed_before);
   EXPECT_TRUE(mentions(run->notices, "the file is kept as " + kept->string()))
       << ::testing::PrintToString(run->notices);
+}
+
+// The program quits while the keyring holds its calls (an unlock prompt left open): the
+// store calls waiting on it fail at once, as given up, and the run leaves the folder and
+// the keyring as they were, with no key file made and no file kept aside.
+TEST_F(SealedStoreRunsTest, ARunQuitWhileTheKeyringWaitsLeavesEverythingAsItWas) {
+  save_in_a_run_with_the_keyring(".session", "k", "v1");
+  const auto before = folder();
+  const auto vault_before = state_->stored;
+
+  std::stop_source quitting;
+  state_->holds_from_call = state_->calls + 1;
+  auto run = start_run(true, quitting.get_token());
+  // "notes" opens without a key (there is no file yet); its save asks for one.
+  auto notes = open(*run, "notes");
+  notes->set("n", 1);
+  std::optional<Result<std::shared_ptr<platform::KeyValueStore>>> opened;
+  std::optional<Result<void>> saved;
+  std::thread opening([&] { opened.emplace(run->registry->open(".session")); });
+  std::thread saving([&] { saved.emplace(notes->save()); });
+  ASSERT_TRUE(tavik::testing::eventually([&] { return state_->held.load() == 1; }));
+  quitting.request_stop();
+  opening.join();
+  saving.join();
+
+  ASSERT_FALSE(*opened);
+  EXPECT_EQ(opened->error_code(), ErrorCode::Cancelled);
+  ASSERT_FALSE(*saved);
+  EXPECT_EQ(saved->error_code(), ErrorCode::Cancelled);
+  EXPECT_EQ(folder(), before);
+  EXPECT_EQ(state_->stored, vault_before);
+  EXPECT_TRUE(run->notices.empty()) << ::testing::PrintToString(run->notices);
+
+  state_->holds_from_call.reset();
+  auto next = start_run(true);
+  EXPECT_EQ(open(*next, ".session")->get("k"), Json("v1"));
 }
 
 }  // namespace

@@ -184,6 +184,17 @@ int stored_key_items() {
   return count;
 }
 
+// A Secret Service that never answers, on a private bus of its own in a fresh folder.
+struct SilentKeyring {
+  TempDirectory temp{"tavik-store"};
+  testing::PrivateBus bus{temp.path()};
+  testing::SilentSecretService service{bus.address()};
+
+  bool ready() const { return !bus.address().empty() && service.owns_name(); }
+  std::filesystem::path store_dir() const { return temp.path() / "share" / "com.tavik.desktop"; }
+  std::map<std::string, std::string> probe_env() const { return {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}}; }
+};
+
 void require_test_environment() {
   if (std::getenv("TAVIK_TEST_ENV") == nullptr) GTEST_SKIP() << "needs scripts/with-test-env.sh";
 }
@@ -197,9 +208,9 @@ TEST(SecretServiceKey, IsCreatedOnceInTheKeyringAndReused) {
   ASSERT_TRUE(wait_for_bus_name("org.freedesktop.secrets")) << "gnome-keyring did not come up";
 
   const auto store_dir = temp.path() / "store";
-  auto first = store::make_default_protector(store_dir)->keys();
+  auto first = store::make_default_protector(store_dir, {})->keys();
   ASSERT_TRUE(first) << first.error();
-  auto second = store::make_default_protector(store_dir)->keys();
+  auto second = store::make_default_protector(store_dir, {})->keys();
   ASSERT_TRUE(second) << second.error();
   EXPECT_EQ(first->keys(), second->keys());
   EXPECT_EQ(first->keys().size(), 1u);
@@ -247,13 +258,10 @@ TEST(SecretServiceKey, FallsBackToTheKeyFileWhenTheKeyringNeverAnswers) {
   };
   for (const Case& row : {Case{"first run", false}, Case{"returning user", true}}) {
     SCOPED_TRACE(row.what);
-    TempDirectory temp{"tavik-store"};
-    testing::PrivateBus bus(temp.path());
-    ASSERT_FALSE(bus.address().empty()) << "the private bus did not start";
-    testing::SilentSecretService keyring(bus.address());
-    ASSERT_TRUE(keyring.owns_name());
+    SilentKeyring keyring;
+    ASSERT_TRUE(keyring.ready()) << "the private bus or the silent keyring did not start";
 
-    const auto store_dir = temp.path() / "share" / "com.tavik.desktop";
+    const auto store_dir = keyring.store_dir();
     const auto key_file = store_dir / std::string(store::kKeyFileName);
     std::optional<std::string> earlier;
     if (row.returning_user) {
@@ -262,9 +270,9 @@ TEST(SecretServiceKey, FallsBackToTheKeyFileWhenTheKeyringNeverAnswers) {
       tavik::testing::write_file(key_file, key_to_text(*earlier));
     }
 
-    auto probe = run({TAVIK_KEY_PROBE, store_dir.string(), "300"}, {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
+    auto probe = run({TAVIK_KEY_PROBE, store_dir.string(), "300"}, keyring.probe_env());
     ASSERT_EQ(probe.status, 0) << probe.err;
-    EXPECT_GT(keyring.calls_dropped(), 0) << "the probe never asked the keyring";
+    EXPECT_GT(keyring.service.calls_dropped(), 0) << "the probe never asked the keyring";
     EXPECT_NE(probe.err.find("Secret Service not reachable (no answer within 300 ms)"), std::string::npos)
         << probe.err;
     const auto key = read_key_file(key_file).value();
@@ -275,6 +283,29 @@ TEST(SecretServiceKey, FallsBackToTheKeyFileWhenTheKeyringNeverAnswers) {
       EXPECT_EQ(*key, *earlier);
     }
   }
+}
+
+// Quitting while the keyring holds a call (an unlock prompt left open) ends the call at
+// once, however long the wait would be: the asking is given up, with no key file made and
+// nothing said about an unreachable Secret Service.
+TEST(SecretServiceKey, QuittingGivesUpACallTheKeyringHoldsAtOnce) {
+  if (::access("/usr/bin/dbus-daemon", X_OK) != 0) GTEST_SKIP() << "dbus-daemon is not installed";
+  SilentKeyring keyring;
+  ASSERT_TRUE(keyring.ready()) << "the private bus or the silent keyring did not start";
+
+  const auto store_dir = keyring.store_dir();
+  const auto started = std::chrono::steady_clock::now();
+  // The usual 25 s wait; the quit comes after 300 ms, while the keyring holds the lookup.
+  auto probe = run({TAVIK_KEY_PROBE, store_dir.string(), "25000", "300"}, keyring.probe_env());
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(probe.status, 3) << probe.err;
+  EXPECT_GT(keyring.service.calls_dropped(), 0) << "the probe never asked the keyring";
+  // Far below the wait, and far above the quit, so that a loaded machine does not fail it.
+  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_NE(probe.err.find("the program is quitting"), std::string::npos) << probe.err;
+  EXPECT_EQ(probe.err.find("Secret Service not reachable"), std::string::npos) << probe.err;
+  EXPECT_TRUE(probe.out.empty()) << probe.out;
+  EXPECT_FALSE(std::filesystem::exists(store_dir / std::string(store::kKeyFileName)));
 }
 
 }  // namespace

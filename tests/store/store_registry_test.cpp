@@ -242,6 +242,39 @@ TEST_F(StoreRegistryTest, SaveWithoutAKeyFailsAndNeverWritesInTheClear) {
     EXPECT_EQ(entry.path().filename(), ".session") << "left behind: " << entry.path();
 }
 
+// Keys given up by quitting say nothing about the file: opening fails (and is not
+// remembered), and a reload or a save changes nothing, in memory or on disk.
+TEST_F(StoreRegistryTest, KeysGivenUpByQuittingChangeNothing) {
+  auto mine = open(".session");
+  mine->set("userSession", kSession);
+  ASSERT_TRUE(mine->save());
+  const std::string before = tavik::testing::read_file(file(".session"));
+
+  protector_->give_up(true);
+  std::vector<std::string> notices;
+  StoreRegistry run(dir_, protector_, [&](std::string_view line) { notices.emplace_back(line); });
+  auto opened = run.open(".session");
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error_code(), ErrorCode::Cancelled);
+
+  mine->set("userSession", "changed");
+  auto reloaded = mine->reload();
+  ASSERT_FALSE(reloaded);
+  EXPECT_EQ(reloaded.error_code(), ErrorCode::Cancelled);
+  EXPECT_EQ(mine->get("userSession"), Json("changed"));
+  auto saved = mine->save();
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error_code(), ErrorCode::Cancelled);
+  EXPECT_EQ(tavik::testing::read_file(file(".session")), before);
+  EXPECT_TRUE(kept_aside(".session").empty());
+  EXPECT_TRUE(notices.empty()) << notices.front();
+
+  protector_->give_up(false);
+  auto later = run.open(".session");
+  ASSERT_TRUE(later) << later.error();
+  EXPECT_EQ((*later)->get("userSession"), kSession);
+}
+
 TEST_F(StoreRegistryTest, ReloadTakesWhatAnotherWriterSaved) {
   auto mine = open("shared");
   mine->set("a", 1);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/linux/secret/fallback_protector.h"
 #include "platform/linux/secret/key_file.h"
 #include "platform/store/sealed_envelope.h"
 #include "platform/store/store_name.h"
+#include "support/eventually.h"
 #include "support/fake_vault.h"
 #include "support/files.h"
 #include "support/temp_directory.h"
@@ -17,8 +20,8 @@ using tavik::testing::VaultState;
 
 class VaultProtectorTest : public ::testing::Test {
  protected:
-  std::shared_ptr<store::KeyProtector> make() {
-    return make_vault_protector(std::make_unique<FakeVault>(state_), temp_.path(),
+  std::shared_ptr<store::KeyProtector> make(std::stop_token quitting = {}) {
+    return make_vault_protector(std::make_unique<FakeVault>(state_, std::move(quitting)), temp_.path(),
                                 [this](std::string_view line) { notices_.emplace_back(line); });
   }
   // The key a new run seals with.
@@ -145,6 +148,62 @@ TEST_F(VaultProtectorTest, AKeyFileThatCannotBeReadIsAnErrorNeverReplaced) {
   EXPECT_TRUE(std::filesystem::is_directory(key_file()));
   ASSERT_EQ(notices_.size(), 1u);
   EXPECT_NE(notices_[0].find("Failed to read the key file"), std::string::npos) << notices_[0];
+}
+
+// Quitting while the vault holds a call (an unlock prompt left open) gives the call up:
+// the keys are not known then, which is neither "no key" nor "no vault", so no key is
+// made, stored or written and the key file stays as it was, wherever the call was held.
+TEST_F(VaultProtectorTest, QuittingWhileTheVaultHoldsACallChangesNothing) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> in_vault;     // base64 text the vault holds
+    bool key_file_from_earlier;              // a key file from a run without the vault
+    int held_call;                           // 1: the lookup; 2: the store; 3: the look-up after it
+  };
+  const std::string earlier_file_key = generate_key().value();
+  const std::string vault_key_text = key_to_text(generate_key().value());
+  for (const Case& row : {Case{"first run, held lookup", std::nullopt, false, 1},
+                          Case{"returning user, held lookup", vault_key_text, true, 1},
+                          Case{"new key, held store", std::nullopt, false, 2},
+                          Case{"key file moving into the vault, held store", std::nullopt, true, 2},
+                          Case{"new key, held look-up after the store", std::nullopt, false, 3},
+                          Case{"key file moving into the vault, held look-up after it", std::nullopt, true, 3}}) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove(key_file());
+    if (row.key_file_from_earlier) tavik::testing::write_file(key_file(), key_to_text(earlier_file_key) + "\n");
+    const std::string file_before = row.key_file_from_earlier ? tavik::testing::read_file(key_file()) : "";
+    state_ = std::make_shared<VaultState>();
+    state_->stored = row.in_vault;
+    state_->holds_from_call = row.held_call;
+    notices_.clear();
+
+    std::stop_source quitting;
+    auto protector = make(quitting.get_token());
+    std::optional<Result<store::KeyRing>> answer;
+    std::thread asking([&] { answer.emplace(protector->keys()); });
+    ASSERT_TRUE(tavik::testing::eventually([&] { return state_->held.load() == 1; }));
+    quitting.request_stop();
+    asking.join();
+
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_FALSE(*answer);
+    EXPECT_EQ(answer->error_code(), ErrorCode::Cancelled);
+    EXPECT_EQ(state_->held.load(), 0);
+    // Asked again, it answers the same at once, and still keeps nothing.
+    auto again = protector->keys();
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error_code(), ErrorCode::Cancelled);
+
+    if (row.key_file_from_earlier) {
+      EXPECT_EQ(tavik::testing::read_file(key_file()), file_before);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(key_file()));
+    }
+    if (row.held_call < 3) {
+      EXPECT_EQ(state_->stored, row.in_vault);
+    }
+    EXPECT_TRUE(notices_.empty()) << notices_.front();
+  }
 }
 
 }  // namespace

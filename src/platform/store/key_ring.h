@@ -38,6 +38,8 @@ class KeyRing {
 class KeyProtector {
  public:
   virtual ~KeyProtector() = default;
+  // An error with ErrorCode::Cancelled when quitting gave up the asking: no key is known
+  // then, not even that one is missing.
   virtual Result<KeyRing> keys() = 0;
   // No store file is sealed any more with the key of id `key_id`, which is not the
   // sealing key: a keeper may let it go.

@@ -61,7 +61,7 @@ Result<std::shared_ptr<StoreFile>> StoreFile::open(std::filesystem::path path,
                                                    std::shared_ptr<KeyProtector> protector, StoreNotice notice) {
   auto file = std::make_shared<StoreFile>(std::move(path), std::move(protector), std::move(notice), Loaded{});
   auto loaded = file->load();
-  if (!loaded) return Error{loaded.error()};
+  if (!loaded) return loaded.failure();
   file->tell(*loaded);
   file->data_ = std::move(loaded->data);
   file->unreadable_ = std::move(loaded->unreadable);
@@ -87,6 +87,8 @@ Result<StoreFile::Loaded> StoreFile::load() const {
   }
 
   auto ring = protector_->keys();
+  // Quitting gave up the keys: the file's state is not known, so nothing is loaded.
+  if (!ring && ring.error_code() == ErrorCode::Cancelled) return ring.failure();
   if (!ring) {
     loaded.unreadable = "no key is at hand: " + ring.error();
     loaded.key_may_come = true;
@@ -184,7 +186,7 @@ std::size_t StoreFile::length() const {
 
 Result<void> StoreFile::reload() {
   auto loaded = load();
-  if (!loaded) return Error{"Failed to reload store " + file_name_ + ": " + loaded.error()};
+  if (!loaded) return Error{"Failed to reload store " + file_name_ + ": " + loaded.error(), loaded.error_code()};
   tell(*loaded);
   std::lock_guard lock(data_mutex_);
   data_ = std::move(loaded->data);
@@ -216,7 +218,8 @@ Result<void> StoreFile::save() {
                         ": the file on disk does not open with the keys at hand and is kept until its key is back");
   }
   auto ring = protector_->keys();
-  if (!ring) return Error{"Failed to save store " + file_name_ + ": no key to protect it: " + ring.error()};
+  if (!ring)
+    return Error{"Failed to save store " + file_name_ + ": no key to protect it: " + ring.error(), ring.error_code()};
   auto sealed = seal(ring->sealing_key(), text->view(), file_name_);
   if (!sealed) return Error{"Failed to save store " + file_name_ + ": " + sealed.error()};
   if (unreadable) {

@@ -6,7 +6,8 @@
 // sealing key at the next save. A file whose content could not be read is never
 // overwritten: while a keeper of keys did not answer, the key that opens it may come back,
 // so saves are refused; otherwise (a damaged file, or one no key the program holds opens)
-// the save first keeps it as "<name>.unreadable-<time>".
+// the save first keeps it as "<name>.unreadable-<time>". Keys given up by quitting
+// (ErrorCode::Cancelled) fail the open, reload or save and change nothing, in memory or on disk.
 
 #include <filesystem>
 #include <memory>

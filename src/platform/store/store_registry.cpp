@@ -24,7 +24,7 @@ Result<std::shared_ptr<platform::KeyValueStore>> StoreRegistry::open(std::string
   if (auto made = make_private_directory(directory_, notice_); !made)
     return Error{"Failed to open store " + std::string(name) + ": " + made.error()};
   auto file = StoreFile::open(directory_ / std::string(name), protector_, notice_);
-  if (!file) return Error{"Failed to open store " + std::string(name) + ": " + file.error()};
+  if (!file) return Error{"Failed to open store " + std::string(name) + ": " + file.error(), file.error_code()};
   std::shared_ptr<platform::KeyValueStore> store = std::move(file).value();
   open_.emplace(std::string(name), store);
   return store;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,10 @@
 namespace tavik::store {
 
 // Secret Service through libsecret, falling back to a 0600 key file in `fallback_dir`.
-std::shared_ptr<KeyProtector> make_default_protector(const std::filesystem::path& fallback_dir);
+// Stopping `quitting` gives up a Secret Service call at once: keys() then answers an error
+// with ErrorCode::Cancelled, and the key file is neither made nor changed.
+std::shared_ptr<KeyProtector> make_default_protector(const std::filesystem::path& fallback_dir,
+                                                     std::stop_token quitting);
 
 // Receives the lines the user should see about the store's files (on standard error by
 // default). Never given a key or a stored value.

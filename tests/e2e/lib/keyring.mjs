@@ -7,9 +7,14 @@
 //   keyring.address                                   the bus address for DBUS_SESSION_BUS_ADDRESS
 //   keyring.stop()                        -> Promise  ends the daemon and the bus
 //   NO_BUS                                            an address where no bus listens
+//   startStalledKeyring({ dir })          -> keyring   a new bus on which the Secret Service
+//                                                      never answers: its start on demand
+//                                                      never takes the name, so each call
+//                                                      waits (as on an unlock prompt left open)
 
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { waitFor } from './webdriver.mjs';
 
 export const NO_BUS = 'unix:path=/nonexistent/tavik-no-bus';
@@ -73,6 +78,45 @@ export async function startKeyring({ dataDir, runtimeDir }) {
     };
   } catch (error) {
     await daemon?.stop();
+    await bus.stop();
+    throw error;
+  }
+}
+
+// The bus starts the "Secret Service" for the first call to it: a program that only
+// listens on the bus without taking the name, so the call waits for the start until the
+// bus gives up on it, long after any test; it ends with the bus.
+export async function startStalledKeyring({ dir }) {
+  const services = join(dir, 'services');
+  mkdirSync(services, { recursive: true });
+  writeFileSync(join(services, 'org.freedesktop.secrets.service'),
+    '[D-BUS Service]\nName=org.freedesktop.secrets\n' +
+    `Exec=/bin/sh -c 'exec dbus-monitor --address "$DBUS_STARTER_ADDRESS" >/dev/null'\n`);
+  const config = join(dir, 'stalled-bus.conf');
+  writeFileSync(config, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=${dir}</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>${services}</servicedir>
+  <limit name="service_start_timeout">120000</limit>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`);
+  const bus = started('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  try {
+    // Its complaints (a file limit it cannot raise) share the output with the address.
+    const address = await waitFor(() => bus.output().match(/^(unix:\S+)\n/m)?.[1],
+      { what: 'the private bus', timeout: 10000 });
+    return { address, stop: () => bus.stop() };
+  } catch (error) {
     await bus.stop();
     throw error;
   }

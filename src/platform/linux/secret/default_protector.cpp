@@ -8,8 +8,9 @@
 
 namespace tavik::store {
 
-std::shared_ptr<KeyProtector> make_default_protector(const std::filesystem::path& fallback_dir) {
-  return secret::make_vault_protector(secret::make_secret_service_vault(), fallback_dir,
+std::shared_ptr<KeyProtector> make_default_protector(const std::filesystem::path& fallback_dir,
+                                                     std::stop_token quitting) {
+  return secret::make_vault_protector(secret::make_secret_service_vault(std::move(quitting)), fallback_dir,
                                       [](std::string_view line) { std::cerr << line << std::endl; });
 }
 

@@ -60,8 +60,11 @@ class VaultProtector final : public store::KeyProtector {
   }
 
  private:
+  // A vault call given up by quitting ends the gathering with nothing written: it is
+  // neither "no key" nor "no vault", and the next run asks again.
   Result<store::KeyRing> gather() {
     auto stored = vault_->lookup();
+    if (!stored && stored.error_code() == ErrorCode::Cancelled) return stored.failure();
     if (!stored) return from_key_file_only(stored.error());
     std::optional<std::string> vault_key;
     if (stored->has_value()) {
@@ -84,6 +87,7 @@ class VaultProtector final : public store::KeyProtector {
       auto placed = place_in_vault(file_key);
       if (!placed) {
         wipe(file_key);
+        if (placed.error_code() == ErrorCode::Cancelled) return placed.failure();
         return from_key_file_only(placed.error());
       }
       vault_key = std::move(placed).value();
@@ -122,7 +126,13 @@ class VaultProtector final : public store::KeyProtector {
       OPENSSL_cleanse(key.data(), key.size());
       return saved.failure();
     }
-    if (auto again = vault_->lookup(); again && again->has_value()) {
+    auto again = vault_->lookup();
+    if (!again && again.error_code() == ErrorCode::Cancelled) {
+      // Which key the vault kept is not known: nothing may be sealed with this one.
+      OPENSSL_cleanse(key.data(), key.size());
+      return again.failure();
+    }
+    if (again && again->has_value()) {
       auto winner = key_from_text(**again);
       OPENSSL_cleanse((*again)->data(), (*again)->size());
       if (winner && *winner != key) {

@@ -1,7 +1,9 @@
 #pragma once
 // The store keys' keeper: the vault's key seals, and a private key file serves when the
 // vault does not answer (saying so once). A key file left from such a run stays beside
-// the vault's key, opening what it sealed, until no store file is sealed with it.
+// the vault's key, opening what it sealed, until no store file is sealed with it. A vault
+// call given up by quitting makes keys() answer that error (ErrorCode::Cancelled) with no
+// key made, stored or written, and no key file moved.
 
 #include <filesystem>
 #include <functional>

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include "platform/linux/glib/glib_ptr.h"
@@ -34,11 +35,19 @@ std::string describe(const GError* error) {
   return error != nullptr && error->message != nullptr ? error->message : "unknown Secret Service error";
 }
 
-// Cancels one call's cancellable when the wait runs out before the call returns.
+struct CancelOnQuit {
+  GCancellable* cancellable;
+  void operator()() const { g_cancellable_cancel(cancellable); }
+};
+
+// Cancels one call's cancellable when the wait runs out before the call returns, or when
+// the program quits meanwhile (at once, on the quitting thread).
 class CallDeadline {
  public:
-  explicit CallDeadline(std::chrono::milliseconds wait)
-      : cancellable_(g_cancellable_new()), watch_([this, wait] {
+  CallDeadline(std::chrono::milliseconds wait, const std::stop_token& quitting)
+      : cancellable_(g_cancellable_new()),
+        on_quit_(quitting, CancelOnQuit{cancellable_.get()}),
+        watch_([this, wait] {
           std::unique_lock lock(mutex_);
           if (!returned_changed_.wait_for(lock, wait, [this] { return returned_; }))
             g_cancellable_cancel(cancellable_.get());
@@ -59,6 +68,8 @@ class CallDeadline {
 
  private:
   glib::GObjectPtr<GCancellable> cancellable_;
+  // Deregistered before the cancellable goes; waits for a cancel running on another thread.
+  std::stop_callback<CancelOnQuit> on_quit_;
   std::mutex mutex_;
   std::condition_variable returned_changed_;
   bool returned_ = false;
@@ -72,43 +83,56 @@ std::string wait_text(std::chrono::milliseconds wait) {
 
 class SecretServiceVault final : public KeyVault {
  public:
-  explicit SecretServiceVault(std::chrono::milliseconds wait) : wait_(wait) {}
+  SecretServiceVault(std::stop_token quitting, std::chrono::milliseconds wait)
+      : quitting_(std::move(quitting)), wait_(wait) {}
 
   Result<std::optional<std::string>> lookup() override {
+    if (quitting_.stop_requested()) return quitting_error();
     GError* raw_error = nullptr;
-    CallDeadline deadline(wait_);
+    CallDeadline deadline(wait_, quitting_);
     PasswordPtr password(secret_password_lookup_sync(&store_key_schema(), deadline.cancellable(), &raw_error,
                                                      "purpose", kPurpose, nullptr));
     const glib::GErrorPtr error(raw_error);
-    if (error) return make_error(failure_text(deadline, error.get()));
+    if (error) return failure(deadline, error.get());
     if (!password) return std::optional<std::string>{};
     return std::optional<std::string>(std::string(password.get()));
   }
 
   Result<void> store(const std::string& key_text) override {
+    if (quitting_.stop_requested()) return quitting_error();
     GError* raw_error = nullptr;
-    CallDeadline deadline(wait_);
+    CallDeadline deadline(wait_, quitting_);
     const gboolean stored =
         secret_password_store_sync(&store_key_schema(), SECRET_COLLECTION_DEFAULT, "Tavik store key",
                                    key_text.c_str(), deadline.cancellable(), &raw_error, "purpose", kPurpose, nullptr);
     const glib::GErrorPtr error(raw_error);
-    if (!stored) return make_error(error ? failure_text(deadline, error.get()) : "the Secret Service refused the key");
+    if (!stored) {
+      if (error) return failure(deadline, error.get());
+      if (quitting_.stop_requested()) return quitting_error();
+      return make_error("the Secret Service refused the key");
+    }
     return {};
   }
 
  private:
-  std::string failure_text(const CallDeadline& deadline, const GError* error) const {
-    if (deadline.passed()) return "no answer within " + wait_text(wait_);
-    return describe(error);
+  // Whatever failed while the program quits was given up by it, or no longer matters: a
+  // failure then is never taken for a vault that does not answer.
+  Error failure(const CallDeadline& deadline, const GError* error) const {
+    if (quitting_.stop_requested()) return quitting_error();
+    if (deadline.passed()) return make_error("no answer within " + wait_text(wait_));
+    return make_error(describe(error));
   }
 
-  std::chrono::milliseconds wait_;
+  const std::stop_token quitting_;
+  const std::chrono::milliseconds wait_;
 };
 
 }  // namespace
 
-std::unique_ptr<KeyVault> make_secret_service_vault(std::chrono::milliseconds wait) {
-  return std::make_unique<SecretServiceVault>(wait);
+Error quitting_error() { return make_error(ErrorCode::Cancelled, "given up: the program is quitting"); }
+
+std::unique_ptr<KeyVault> make_secret_service_vault(std::stop_token quitting, std::chrono::milliseconds wait) {
+  return std::make_unique<SecretServiceVault>(std::move(quitting), wait);
 }
 
 }  // namespace tavik::secret

@@ -110,7 +110,9 @@ Result<void> GtkShell::start() {
 void GtkShell::shutdown() {
   if (ended_) return;
   ended_ = true;
-  // Cancel first: the program's long tasks end while the rest is closed.
+  // Cancel first: the program's long tasks end while the rest is closed. A store task
+  // waiting on the keyring (an unlock prompt left open) is given up with nothing written.
+  quitting_.request_stop();
   if (config_.on_exit) {
     try {
       config_.on_exit();
@@ -209,7 +211,7 @@ Result<std::shared_ptr<platform::KeyValueStore>> GtkShell::store(std::string_vie
   if (!stores_) {
     auto dir = app_data_dir();
     if (!dir) return make_error(dir.error());
-    stores_ = std::make_unique<store::StoreRegistry>(*dir, store::make_default_protector(*dir));
+    stores_ = std::make_unique<store::StoreRegistry>(*dir, store::make_default_protector(*dir, quitting_.get_token()));
   }
   return stores_->open(name);
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,8 @@ class GtkShell final : public platform::ShellHandle,
   TaskPool pool_;
   BlockingTasks blocking_;
 
+  // Stopped first when the shell ends; the stores' keyring calls follow it.
+  std::stop_source quitting_;
   std::mutex store_mutex_;
   std::unique_ptr<store::StoreRegistry> stores_;
 
