@@ -69,7 +69,7 @@ TEST_F(PrivateAppDataDir, AFolderOpenToOthersIsTightenedAndSaidSoOnce) {
 
 // A folder that cannot be made still has its path answered; its users word the failure.
 TEST_F(PrivateAppDataDir, APathThatCannotBeAFolderIsStillAnswered) {
-  testing::write_file(home_, "a file where the data home should be");
+  tavik::testing::write_file(home_, "a file where the data home should be");
   EXPECT_EQ(make({}), home_ / "com.tavik.desktop");
   EXPECT_FALSE(std::filesystem::exists(home_ / "com.tavik.desktop"));
 }
