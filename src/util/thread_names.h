@@ -16,7 +16,7 @@ inline constexpr std::string_view kCoreThreadPrefix = "tavik:";
 void name_this_thread(std::string_view role);
 
 // The names of the process's threads that carry the core's prefix, the caller's own
-// included when it has one.
+// included when it has one. Threads that have begun to exit are not counted.
 std::vector<std::string> running_core_threads();
 
 }  // namespace tavik
