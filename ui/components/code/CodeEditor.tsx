@@ -6,7 +6,8 @@ import { monaco } from "./monacoSetup";
 
 export interface CodeEditorProps {
   language?: string;
-  content: string;
+  /** The text it opens with; after that the editor owns its text. */
+  initialContent: string;
   onChange: (content: string) => void;
 }
 
@@ -23,10 +24,14 @@ function applyTheme(opacity: number) {
   monaco.editor.setTheme(THEME);
 }
 
-/** The Monaco editor of the code panel. */
+/**
+ * The Monaco editor of the code panel. It is not fed its text back from the page's
+ * state: a copy that comes back older than the keys typed since would undo them on a
+ * busy machine. The panel mounts one per entry instead.
+ */
 export default function CodeEditor({
   language = "javascript",
-  content,
+  initialContent,
   onChange,
 }: CodeEditorProps) {
   const opacity = useSettingsStore((state) => state.settings.opacity);
@@ -40,7 +45,7 @@ export default function CodeEditor({
       width="100%"
       language={language}
       theme={THEME}
-      value={content}
+      defaultValue={initialContent}
       beforeMount={() => applyTheme(opacity)}
       onMount={onMount}
       onChange={(value) => onChange(value ?? "")}

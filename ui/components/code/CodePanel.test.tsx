@@ -12,10 +12,13 @@ import { useIntervieweeStore } from "@/stores/interviewee.store";
 
 // Monaco needs a real browser (see the e2e tests); here a text area stands in for it.
 vi.mock("@/components/code/CodeEditor", () => ({
-  default: (props: { content: string; onChange(value: string): void }) => (
+  default: (props: {
+    initialContent: string;
+    onChange(value: string): void;
+  }) => (
     <textarea
       aria-label="code editor"
-      value={props.content}
+      defaultValue={props.initialContent}
       onChange={(event) => props.onChange(event.target.value)}
     />
   ),

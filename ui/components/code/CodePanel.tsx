@@ -96,7 +96,12 @@ export function CodePanel({ codes, work: given }: CodePanelProps) {
       <div className="min-h-0 flex-1 overflow-hidden rounded-xl bg-purple-500/20">
         {tab === "editor" ? (
           <Suspense fallback={<EditorLoading />}>
-            <CodeEditor content={editorContent} onChange={onEdit} />
+            {/* One editor per entry, so each opens with that entry's text. */}
+            <CodeEditor
+              key={target.id}
+              initialContent={editorContent}
+              onChange={onEdit}
+            />
           </Suspense>
         ) : (
           <ExecutionResult result={current?.execResult ?? null} />
