@@ -282,9 +282,30 @@ describe("TranscriptList", () => {
     expect(screen.getAllByTestId("bubble-caption")).toHaveLength(1);
   });
 
-  it("follows new lines only while the user is within 50 px of the bottom", () => {
+  it("follows new lines, once a display frame, only while the user is within 50 px of the bottom", () => {
     const scroll = vi.mocked(Element.prototype.scrollIntoView);
+    // Display frames run when the test says.
+    const frames = new Map<number, FrameRequestCallback>();
+    let lastFrame = 0;
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((run) => {
+      frames.set(++lastFrame, run);
+      return lastFrame;
+    });
+    vi.spyOn(window, "cancelAnimationFrame").mockImplementation((id) =>
+      frames.delete(id),
+    );
+    const nextFrame = () =>
+      act(() => {
+        const due = [...frames.values()];
+        frames.clear();
+        due.forEach((run) => run(0));
+      });
+
     const history = [{ text: "a", uuid: "u", timestamp: 1 }];
+    const say = (text: string) =>
+      rerender(
+        <TranscriptList history={history} latest={{ uuid: "u", text }} />,
+      );
     const { rerender } = render(
       <TranscriptList history={history} latest={{ uuid: "u", text: "1" }} />,
     );
@@ -297,23 +318,31 @@ describe("TranscriptList", () => {
       });
       fireEvent.scroll(list);
     };
+    nextFrame();
     // A smooth scroll on its way down while the list grows keeps following.
     scrollTo(100, 2000);
     scrollTo(300, 2000);
     scroll.mockClear();
-    rerender(
-      <TranscriptList history={history} latest={{ uuid: "u", text: "1b" }} />,
-    );
+    // Lines that come between two frames are followed once, at the next.
+    say("1b");
+    say("1bc");
+    say("1bcd");
+    expect(scroll).not.toHaveBeenCalled();
+    nextFrame();
+    expect(scroll).toHaveBeenCalledTimes(1);
     expect(scroll).toHaveBeenCalledWith({ behavior: "smooth" });
+
     scrollTo(400); // at the bottom
-    scrollTo(200); // the user scrolls up, 200 px above the bottom
+    say("1bcde");
+    scrollTo(200); // the user scrolls up, 200 px above the bottom, before the frame
+    say("2");
     scroll.mockClear();
-    rerender(
-      <TranscriptList history={history} latest={{ uuid: "u", text: "2" }} />,
-    );
+    nextFrame();
     expect(scroll).not.toHaveBeenCalled();
     scrollTo(360); // back within 50 px
+    nextFrame();
     expect(scroll).toHaveBeenCalledWith({ behavior: "smooth" });
+    vi.restoreAllMocks();
   });
 });
 
