@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // The page's main thread while it draws markdown answers, in Chromium. For each answer:
-// the longest main-thread task while it streams in (one piece per task), when the
+// the longest main-thread task while it streams in (one piece per task, into the live
+// page's list, which follows its end) and all its tasks' time together, when the
 // finished answer replaces the streamed one, and when the stored answer is opened
 // again; how long until its drawing settled, and whether it ended up formatted or as
 // plain text. Answers: ordinary ones of 5, 20 and 32 KB, then the hostile ones of
@@ -129,7 +130,7 @@ function whatTookLong(events, task) {
 /**
  * Runs `step` under Chromium's tracing and finds the longest task of the page's main
  * thread: its thread (CPU) time, which a busy machine does not inflate, and its wall
- * time. Both in ms.
+ * time; and the thread time of all its tasks together. All in ms.
  */
 async function longestTask(page, step) {
   await page
@@ -149,10 +150,11 @@ async function longestTask(page, step) {
   const main = events.find(
     (e) => e.name === "thread_name" && e.args?.name === "CrRendererMain",
   );
-  const longest = { cpu: 0, wall: 0, task: null };
+  const longest = { cpu: 0, wall: 0, task: null, busy: 0 };
   for (const e of events) {
     if (e.name !== "RunTask" || e.ph !== "X") continue;
     if (main && (e.pid !== main.pid || e.tid !== main.tid)) continue;
+    longest.busy += (e.tdur ?? 0) / 1000;
     if ((e.tdur ?? 0) / 1000 > longest.cpu) longest.task = e;
     longest.cpu = Math.max(longest.cpu, (e.tdur ?? 0) / 1000);
     longest.wall = Math.max(longest.wall, (e.dur ?? 0) / 1000);
@@ -239,10 +241,13 @@ try {
     "longest main-thread task per answer, in ms of thread (CPU) time, wall time in brackets:",
   );
   console.log(
-    "while it streams in, when the finished answer replaces it, and when it is opened again",
+    "while it streams in, when the finished answer replaces it, and when it is opened again;",
   );
   console.log(
-    `${"".padEnd(32)}${"KB".padStart(5)}${"stream".padStart(13)}${"finish".padStart(13)}${"open".padStart(13)}${"drawn in".padStart(10)}  shown`,
+    "busy: the thread time of all the tasks while it streams in (into the live page's list)",
+  );
+  console.log(
+    `${"".padEnd(32)}${"KB".padStart(5)}${"stream".padStart(13)}${"busy".padStart(8)}${"finish".padStart(13)}${"open".padStart(13)}${"drawn in".padStart(10)}  shown`,
   );
   const worst = { cpu: 0, wall: 0 };
   for (const { name, text, piece } of answers) {
@@ -270,8 +275,9 @@ try {
     }
     const cell = ({ cpu, wall }) =>
       `${cpu.toFixed(0)} (${wall.toFixed(0)})`.padStart(13);
+    const [streamed, ...after] = longest;
     console.log(
-      `${name.padEnd(32)}${(text.length / 1024).toFixed(0).padStart(5)}${longest.map(cell).join("")}${`${(result.drawnAfter / 1000).toFixed(2)} s`.padStart(10)}  ${result.failure ? `error screen (${result.failure.slice(0, 60)})` : result.shown}`,
+      `${name.padEnd(32)}${(text.length / 1024).toFixed(0).padStart(5)}${cell(streamed)}${streamed.busy.toFixed(0).padStart(8)}${after.map(cell).join("")}${`${(result.drawnAfter / 1000).toFixed(2)} s`.padStart(10)}  ${result.failure ? `error screen (${result.failure.slice(0, 60)})` : result.shown}`,
     );
   }
   console.log(

@@ -1,13 +1,15 @@
 import { createRoot, type Root } from "react-dom/client";
 import { AiMessage } from "@/components/answer/AiMessage";
+import { AiMessageList } from "@/components/live/AiMessageList";
 import { HOSTILE_ANSWERS } from "@/e2e/fakes/hostileAnswers";
 import { parseCost } from "./parseCost";
 import { settled } from "./settled";
 
 // Draws an answer the way the live page and the history do, one step per call, so that
 // the runner can trace the main thread's tasks of each: streaming it in (one piece per
-// task, as WebSocket frames arrive), the finished answer replacing the streamed one, and
-// the stored answer opened again. Each step ends once the drawing has settled.
+// task, as WebSocket frames arrive) into the live page's list of answers, which follows
+// its end, the finished answer replacing the streamed one, and the stored answer opened
+// again. Each step ends once the drawing has settled.
 
 // Longer than the time a parse may take in the worker, so a step is over only once the
 // worker has answered or given up.
@@ -50,7 +52,7 @@ async function stream(piece: number) {
   root = createRoot(host(), { onUncaughtError });
   const start = performance.now();
   for (let end = piece; ; end += piece) {
-    root.render(<AiMessage text={answer.slice(0, end)} />);
+    root.render(<AiMessageList messages={[]} latest={answer.slice(0, end)} />);
     await nextTask();
     if (end >= answer.length) break;
   }
@@ -59,7 +61,13 @@ async function stream(piece: number) {
 
 async function finish() {
   const start = performance.now();
-  root!.render(<AiMessage key="finished" text={text} date={Date.now()} />);
+  const finished = { id: 1, type: "ai_response", content: text } as const;
+  root!.render(
+    <AiMessageList
+      messages={[{ ...finished, timestamp: new Date() }]}
+      latest=""
+    />,
+  );
   return finishStep(start);
 }
 
