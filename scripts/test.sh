@@ -9,10 +9,16 @@ root=$(pwd)
 
 step() { printf '\n==== %s ====\n' "$*"; }
 failures=()
+timings=()
+started=$(date +%s)
+minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 run() {
   local name=$1; shift
   step "$name"
-  if ! "$@"; then failures+=("$name"); fi
+  local begun outcome=passed
+  begun=$(date +%s)
+  if ! "$@"; then failures+=("$name"); outcome=FAILED; fi
+  timings+=("$(printf '%-55s %-7s %s' "$name" "$outcome" "$(minutes $(( $(date +%s) - begun )))")")
 }
 
 step "install"
@@ -42,7 +48,7 @@ if ! wait "$asan_pid"; then
 fi
 tail -n 1 "$asan_log"; rm -f "$asan_log"
 build_seconds=$(( $(date +%s) - build_started ))
-printf 'build wall time: %dm%02ds on %s cores\n' $((build_seconds / 60)) $((build_seconds % 60)) "$(nproc)"
+printf 'build wall time: %s on %s cores\n' "$(minutes "$build_seconds")" "$(nproc)"
 if command -v ccache >/dev/null 2>&1; then
   ccache --print-stats 2>/dev/null | awk -F'\t' '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { hits += $2 }
     $1 == "cache_miss" { misses = $2 } END { printf "compiler cache: %d hits, %d misses\n", hits, misses }'
@@ -61,6 +67,9 @@ run "page unit tests (vitest)" bash -c 'cd ui && npm test --silent'
 run "page browser tests (playwright)" bash -c 'cd ui && npm run --silent e2e'
 
 step "summary"
+printf '%-55s %-7s %s\n' "build" "passed" "$(minutes "$build_seconds")"
+printf '%s\n' "${timings[@]}"
+printf 'total (install included): %s\n' "$(minutes $(( $(date +%s) - started )))"
 if [ ${#failures[@]} -gt 0 ]; then
   printf 'FAILED: %s\n' "${failures[@]}"
   exit 1
