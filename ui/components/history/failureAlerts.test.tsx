@@ -232,7 +232,10 @@ describe("answers of the wrong shape", { timeout: 30_000 }, () => {
     expect(await screen.findByRole("alert", {}, FIRST_VISIT)).toHaveTextContent(
       "2 messages could not be read and are not shown.",
     );
-    expect(await screen.findByText("I build compilers.")).toBeInTheDocument();
+    // Looked up and checked at once: the answer's drawing replaces its first, plain form.
+    await waitFor(() =>
+      expect(screen.getByText("I build compilers.")).toBeInTheDocument(),
+    );
     expect(screen.getByText("Tell me about yourself.")).toBeInTheDocument();
   });
 });
