@@ -1,15 +1,14 @@
 #include "platform/store/store_registry.h"
 
-#include <iostream>
-
 #include "platform/store/atomic_file.h"
 #include "platform/store/store_file.h"
 #include "platform/store/store_name.h"
+#include "util/console.h"
 
 namespace tavik::store {
 
 StoreNotice standard_error_notice() {
-  return [](std::string_view line) { std::cerr << line << std::endl; };
+  return [](std::string_view line) { print_stderr_line(line); };
 }
 
 StoreRegistry::StoreRegistry(std::filesystem::path directory, std::shared_ptr<KeyProtector> protector,

@@ -1,7 +1,5 @@
 // The protector the shell uses: the Secret Service, else a key file in the data directory.
 
-#include <iostream>
-
 #include "platform/linux/secret/fallback_protector.h"
 #include "platform/linux/secret/key_vault.h"
 #include "platform/store/store_registry.h"
@@ -11,7 +9,7 @@ namespace tavik::store {
 std::shared_ptr<KeyProtector> make_default_protector(const std::filesystem::path& fallback_dir,
                                                      std::stop_token quitting) {
   return secret::make_vault_protector(secret::make_secret_service_vault(std::move(quitting)), fallback_dir,
-                                      [](std::string_view line) { std::cerr << line << std::endl; });
+                                      standard_error_notice());
 }
 
 }  // namespace tavik::store
