@@ -47,25 +47,18 @@ std::string utc_stamp() {
 
 }  // namespace
 
-StoreFile::StoreFile(std::filesystem::path path, std::shared_ptr<KeyProtector> protector, StoreNotice notice,
-                     Loaded loaded)
+StoreFile::StoreFile(std::filesystem::path path, std::shared_ptr<KeyProtector> protector, StoreNotice notice)
     : path_(std::move(path)),
       file_name_(path_.filename().string()),
       protector_(std::move(protector)),
-      notice_(std::move(notice)),
-      data_(std::move(loaded.data)),
-      unreadable_(std::move(loaded.unreadable)),
-      key_may_come_(loaded.key_may_come) {}
+      notice_(std::move(notice)) {}
 
 Result<std::shared_ptr<StoreFile>> StoreFile::open(std::filesystem::path path,
                                                    std::shared_ptr<KeyProtector> protector, StoreNotice notice) {
-  auto file = std::make_shared<StoreFile>(std::move(path), std::move(protector), std::move(notice), Loaded{});
+  auto file = std::make_shared<StoreFile>(std::move(path), std::move(protector), std::move(notice));
   auto loaded = file->load();
   if (!loaded) return loaded.failure();
-  file->tell(*loaded);
-  file->data_ = std::move(loaded->data);
-  file->unreadable_ = std::move(loaded->unreadable);
-  file->key_may_come_ = loaded->key_may_come;
+  file->adopt(std::move(loaded).value());
   return file;
 }
 
@@ -187,12 +180,16 @@ std::size_t StoreFile::length() const {
 Result<void> StoreFile::reload() {
   auto loaded = load();
   if (!loaded) return Error{"Failed to reload store " + file_name_ + ": " + loaded.error(), loaded.error_code()};
-  tell(*loaded);
-  std::lock_guard lock(data_mutex_);
-  data_ = std::move(loaded->data);
-  unreadable_ = std::move(loaded->unreadable);
-  key_may_come_ = loaded->key_may_come;
+  adopt(std::move(loaded).value());
   return {};
+}
+
+void StoreFile::adopt(Loaded loaded) {
+  tell(loaded);
+  std::lock_guard lock(data_mutex_);
+  data_ = std::move(loaded.data);
+  unreadable_ = std::move(loaded.unreadable);
+  key_may_come_ = loaded.key_may_come;
 }
 
 Result<void> StoreFile::keep_unreadable_file() {

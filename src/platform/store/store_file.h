@@ -49,11 +49,13 @@ class StoreFile final : public platform::KeyValueStore {
     bool key_may_come = false;
   };
 
-  StoreFile(std::filesystem::path path, std::shared_ptr<KeyProtector> protector, StoreNotice notice, Loaded loaded);
+  StoreFile(std::filesystem::path path, std::shared_ptr<KeyProtector> protector, StoreNotice notice);
 
  private:
   Result<Loaded> load() const;
   void tell(const Loaded& loaded) const;
+  // Tells what the load found, then holds its content.
+  void adopt(Loaded loaded);
   // Keeps the unreadable file on disk aside before it is replaced.
   Result<void> keep_unreadable_file();
 
@@ -62,7 +64,7 @@ class StoreFile final : public platform::KeyValueStore {
   const std::shared_ptr<KeyProtector> protector_;
   const StoreNotice notice_;
   mutable std::mutex data_mutex_;
-  Json data_;
+  Json data_ = Json::object();
   std::optional<std::string> unreadable_;  // guarded by data_mutex_, as data_
   bool key_may_come_ = false;
   // Saves of this file run one at a time; each writes the content as it is when its
