@@ -20,6 +20,7 @@
 #include "fake_speech_server.h"
 #include "platform/linux/audio/pulse_host.h"
 #include "test_doubles.h"
+#include "support/eventually.h"
 
 
 namespace tavik::audio {

@@ -6,6 +6,7 @@
 #include "audio/transcription_commands.h"
 #include "fake_speech_server.h"
 #include "test_doubles.h"
+#include "support/eventually.h"
 
 namespace tavik::audio {
 namespace {

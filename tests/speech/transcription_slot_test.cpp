@@ -8,6 +8,7 @@
 #include "util/thread_names.h"
 #include "fake_speech_server.h"
 #include "test_doubles.h"
+#include "support/eventually.h"
 
 namespace tavik::audio {
 namespace {

@@ -7,6 +7,7 @@
 #include "audio/stt.h"
 #include "fake_speech_server.h"
 #include "test_doubles.h"
+#include "support/eventually.h"
 
 namespace tavik::audio {
 namespace {

@@ -99,13 +99,4 @@ ServiceReply phrase(std::string_view status, std::string_view display_text) {
   return {"speech.phrase", body.dump()};
 }
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 }  // namespace tavik::testing

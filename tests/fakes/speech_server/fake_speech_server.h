@@ -97,9 +97,4 @@ std::vector<ServiceReply> scripted_turn(std::vector<ServiceReply> middle);
 ServiceReply hypothesis(std::string_view text);
 ServiceReply phrase(std::string_view status, std::string_view display_text = {});
 
-// Polls `condition` until it holds or `limit` passes (a guard against hangs, not a
-// measurement); returns whether it held.
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds limit = std::chrono::seconds(15));
-
 }  // namespace tavik::testing
