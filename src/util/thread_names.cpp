@@ -34,11 +34,15 @@ bool is_exiting(const std::filesystem::path& task) {
 
 }  // namespace
 
-void name_this_thread(std::string_view role) {
+std::string core_thread_name(std::string_view role) {
   // The kernel keeps 15 characters and a terminator; a longer name is refused outright.
   std::string name = std::string(kCoreThreadPrefix) + std::string(role);
   name.resize(std::min<std::size_t>(name.size(), 15));
-  ::pthread_setname_np(::pthread_self(), name.c_str());
+  return name;
+}
+
+void name_this_thread(std::string_view role) {
+  ::pthread_setname_np(::pthread_self(), core_thread_name(role).c_str());
 }
 
 std::vector<std::string> running_core_threads() {

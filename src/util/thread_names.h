@@ -10,9 +10,12 @@ namespace tavik {
 
 inline constexpr std::string_view kCoreThreadPrefix = "tavik:";
 
-// Names the calling thread "tavik:<role>"; the system keeps the first 15 characters. A
-// thread that does not name itself inherits the name of the thread that started it, so
-// the prefix differs from the program's name, which the libraries' threads carry.
+// "tavik:<role>", cut to the 15 characters the system keeps for a thread's name.
+std::string core_thread_name(std::string_view role);
+
+// Names the calling thread core_thread_name(role). A thread that does not name itself
+// inherits the name of the thread that started it, so the prefix differs from the
+// program's name, which the libraries' threads carry.
 void name_this_thread(std::string_view role);
 
 // The names of the process's threads that carry the core's prefix, the caller's own

@@ -42,7 +42,7 @@ Result<void> PulseConnection::connect(const PulseHostOptions& options) {
   loop_ = pa_threaded_mainloop_new();
   if (!loop_) return make_error("cannot create the sound server's event loop");
   // Named as the core's own: it is started here and joined when the connection goes.
-  pa_threaded_mainloop_set_name(loop_, (std::string(kCoreThreadPrefix) + "pulse").c_str());
+  pa_threaded_mainloop_set_name(loop_, core_thread_name("pulse").c_str());
   if (pa_threaded_mainloop_start(loop_) < 0) {
     pa_threaded_mainloop_free(loop_);
     loop_ = nullptr;
