@@ -2,8 +2,8 @@
 // passes their paths: TAVIK_BINARY the program itself, others test hosts and fakes) and
 // whether they can run here at all; and what /proc tells of a running program.
 //
-//   programPid(home, exe?)   -> pid | null   the process of `exe` (by default the program)
-//                                            that runs with XDG_DATA_HOME=home
+//   programPid(home)         -> pid | null   the program's process that runs with
+//                                            XDG_DATA_HOME=home
 //   threadNames(pid)         -> [name]       the names of the process's threads now
 
 import { readdirSync, readFileSync, readlinkSync, realpathSync } from 'node:fs';
@@ -26,8 +26,8 @@ export function programSkipReason(...variables) {
 }
 
 // WebKitWebDriver starts the program itself: it is found by its data home.
-export function programPid(home, exe = binary) {
-  const wanted = realpathSync(exe);
+export function programPid(home) {
+  const wanted = realpathSync(binary);
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
