@@ -1,6 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
 import { fetchLanguages, submitCode } from "./judge0Client";
-import type { JudgeLanguage, SubmissionResult } from "./judge0.types";
+import type { JudgeLanguage } from "./judge0.types";
 
 export interface ExecuteRequest {
   langId: number;
@@ -13,10 +13,6 @@ export interface Judge0 {
   jLanguagesSkipped: number;
   jLanguagesErrors: Error | null;
   jLanguagesLoading: boolean;
-  executeCode(
-    request: ExecuteRequest,
-    signal?: AbortSignal,
-  ): Promise<SubmissionResult>;
 }
 
 /** Runs code on the service; `signal` gives up waiting for the answer. */
@@ -25,7 +21,7 @@ export const executeCode = (
   signal?: AbortSignal,
 ) => submitCode(langId, code, signal);
 
-/** The code-execution service: its language list (cached) and running code. */
+/** The code-execution service's language list (cached); code runs through `executeCode`. */
 export function useJudge0(): Judge0 {
   const languages = useQuery({
     queryKey: ["judge0-languages"],
@@ -36,6 +32,5 @@ export function useJudge0(): Judge0 {
     jLanguagesSkipped: languages.data?.skipped ?? 0,
     jLanguagesErrors: languages.error,
     jLanguagesLoading: languages.isLoading,
-    executeCode,
   };
 }
