@@ -9,11 +9,14 @@ export const optionalText = z
   .nullish()
   .transform((value) => value ?? undefined);
 
-/** A date as text or milliseconds; whether it is readable is the view's business. */
-export const optionalDate = z
+/** Text or a number the page can do without, kept as sent: absent or null is undefined. */
+export const optionalTextOrNumber = z
   .union([z.string(), z.number()])
   .nullish()
   .transform((value) => value ?? undefined);
+
+/** A date as text or milliseconds; whether it is readable is the view's business. */
+export const optionalDate = optionalTextOrNumber;
 
 /** An id that some services send as a number: always text for the page. */
 export const idText = z

@@ -1,5 +1,9 @@
 import { z } from "zod";
-import { optionalDate, optionalText } from "@/utils/answerFields";
+import {
+  optionalDate,
+  optionalText,
+  optionalTextOrNumber,
+} from "@/utils/answerFields";
 
 // The answers of the account API and the main backend, as the page reads them. Keys
 // the page does not read pass through the loose objects untouched.
@@ -8,10 +12,7 @@ export const ACCOUNT_SERVICE = "The account service";
 export const USER_SERVICE = "The user service";
 
 const accountSettingsSchema = z.looseObject({
-  user_id: z
-    .union([z.string(), z.number()])
-    .nullish()
-    .transform((value) => value ?? undefined),
+  user_id: optionalTextOrNumber,
 });
 export type AccountSettings = z.infer<typeof accountSettingsSchema>;
 

@@ -1,5 +1,10 @@
 import { z } from "zod";
-import { idText, optionalDate, optionalText } from "@/utils/answerFields";
+import {
+  idText,
+  optionalDate,
+  optionalText,
+  optionalTextOrNumber,
+} from "@/utils/answerFields";
 
 /** The kind of a past session, as the details route's `type` search parameter carries it. */
 export type SessionKind = "Interviewee" | "Contextual Help";
@@ -76,10 +81,7 @@ export interface SessionDetails {
  * whatever its value, is kept, since the interview service's refusal is its presence.
  */
 export const initSessionAnswerSchema = z.object({
-  session_id: z
-    .union([z.string(), z.number()])
-    .nullish()
-    .transform((value) => value ?? undefined),
+  session_id: optionalTextOrNumber,
   error: z.unknown().optional(),
 });
 export type InitSessionAnswer = z.infer<typeof initSessionAnswerSchema>;
