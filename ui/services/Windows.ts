@@ -4,8 +4,7 @@ import { describeError } from "@/utils/describeError";
 /** A switch between the main and the auth window that the core refused. */
 export class WindowSwitchError extends Error {
   constructor(target: "main" | "auth", cause: unknown) {
-    const reason = typeof cause === "string" ? cause : describeError(cause);
-    super(`The ${target} window could not be opened: ${reason}`);
+    super(`The ${target} window could not be opened: ${describeError(cause)}`);
     this.name = "WindowSwitchError";
   }
 }
