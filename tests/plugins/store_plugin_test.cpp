@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "plugin_shell.h"
-#include "platform/store/sealed_envelope.h"
 #include "support/files.h"
 
 namespace tavik::plugins {
@@ -130,18 +129,16 @@ TEST_F(StorePluginTest, TheProgramsOwnFilesAreNoStores) {
   EXPECT_EQ(tavik::testing::read_file(shell_.dir() / "settings.json"), settings);
 }
 
-// A store whose file no key at hand opens keeps the file, and the page hears that its
-// save was refused.
-TEST_F(StorePluginTest, ARefusedSaveIsAnErrorAnswer) {
-  const std::string foreign = store::seal(std::string(32, 'o'), "{}", ".session").value();
-  tavik::testing::write_file(shell_.dir() / ".session", foreign);
-  shell_.protector->missing("the Secret Service did not answer");
+// A save that cannot be done (no key to seal with) is an error answer to the page, and
+// nothing is written in the clear.
+TEST_F(StorePluginTest, AFailedSaveIsAnErrorAnswer) {
   const Json rid = ok("load", {{"path", ".session"}});
   ok("set", {{"rid", rid}, {"key", "userSession"}, {"value", "x"}});
+  shell_.protector->fail(true);
   auto saved = call("save", Json{{"rid", rid}});
   ASSERT_FALSE(saved);
   EXPECT_NE(saved.error().find("Failed to save store .session"), std::string::npos) << saved.error();
-  EXPECT_EQ(tavik::testing::read_file(shell_.dir() / ".session"), foreign);
+  EXPECT_FALSE(std::filesystem::exists(shell_.dir() / ".session"));
 }
 
 }  // namespace

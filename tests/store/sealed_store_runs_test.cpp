@@ -1,7 +1,7 @@
 // Runs of the program that share one data folder while the Secret Service comes and goes:
 // each run is a fresh protector and registry over the same folder and the same vault.
-// Whatever a run saved must read back later, or its save must have been refused; a file
-// that no key at hand opens is never overwritten.
+// Whatever a run saved must read back later, the newest record first; a file that no key at
+// hand opens is never overwritten, but kept aside while the store goes on.
 
 #include <gtest/gtest.h>
 
@@ -75,6 +75,13 @@ class SealedStoreRunsTest : public ::testing::Test {
     return false;
   }
 
+  std::vector<std::string> kept_copies(const std::string& name) const {
+    std::vector<std::string> kept;
+    for (const auto& [file_name, content] : folder())
+      if (file_name.starts_with(name + std::string(store::kUnreadableMark))) kept.push_back(content);
+    return kept;
+  }
+
   TempDirectory temp_{"tavik-store"};
   std::filesystem::path dir_ = temp_.path() / "com.tavik.desktop";
   std::shared_ptr<VaultState> state_ = std::make_shared<VaultState>();
@@ -89,12 +96,11 @@ TEST_F(SealedStoreRunsTest, AKeyringThatIsAwayForOneRunLosesNothing) {
     auto run = start_run(false);
     auto session = open(*run, ".session");
     EXPECT_FALSE(session->has("k"));  // its key is in the keyring, out of reach
-    EXPECT_TRUE(mentions(run->notices, "Store .session does not open")) << ::testing::PrintToString(run->notices);
+    EXPECT_TRUE(mentions(run->notices, "Store .session cannot be read")) << ::testing::PrintToString(run->notices);
     session->set("k", "v2");
     auto saved = session->save();
-    ASSERT_FALSE(saved);
-    EXPECT_NE(saved.error().find("Failed to save store .session"), std::string::npos) << saved.error();
-    EXPECT_EQ(read_file(file(".session")), sealed_in_run_1);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(kept_copies(".session"), std::vector<std::string>{sealed_in_run_1});
     // A store of its own, new in this run, is sealed with the key file's key.
     auto notes = open(*run, "notes");
     notes->set("n", 2);
@@ -106,13 +112,15 @@ TEST_F(SealedStoreRunsTest, AKeyringThatIsAwayForOneRunLosesNothing) {
   {
     auto run = start_run(true);
     auto session = open(*run, ".session");
-    EXPECT_EQ(session->get("k"), Json("v1"));
-    EXPECT_EQ(open(*run, "notes")->get("n"), Json(2));  // opened with the key file's key
+    EXPECT_EQ(session->get("k"), Json("v2"));  // the newest record, sealed with the key file's key
+    EXPECT_EQ(open(*run, "notes")->get("n"), Json(2));
     EXPECT_TRUE(run->notices.empty()) << ::testing::PrintToString(run->notices);
 
-    // Saving .session leaves "notes" sealed with the key file's key: the file stays.
+    // Saving .session replaces the copy of run 1's record; "notes" is still sealed with
+    // the key file's key, so the file stays.
     session->set("k", "v3");
     ASSERT_TRUE(session->save());
+    EXPECT_TRUE(kept_copies(".session").empty());
     EXPECT_TRUE(std::filesystem::exists(key_file()));
     // Once "notes" is sealed again, nothing needs the key file's key any more.
     ASSERT_TRUE(open(*run, "notes")->save());
@@ -126,6 +134,25 @@ TEST_F(SealedStoreRunsTest, AKeyringThatIsAwayForOneRunLosesNothing) {
   for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".session", "notes"}));
+}
+
+// A desktop whose keyring runs in some sessions only: every run reads what the run before
+// saved, and the copies kept aside do not pile up.
+TEST_F(SealedStoreRunsTest, SwitchingBetweenKeyringAndNoKeyringReadsTheNewestAndKeepsFewCopies) {
+  save_in_a_run_with_the_keyring(".session", "k", 0);
+  for (int switch_number = 1; switch_number <= 8; ++switch_number) {
+    const bool keyring = switch_number % 2 == 0;
+    auto run = start_run(keyring);
+    auto session = open(*run, ".session");
+    // Without the keyring, the record its key sealed is out of reach, and kept aside.
+    if (keyring) {
+      EXPECT_EQ(session->get("k"), Json(switch_number - 1)) << "switch " << switch_number;
+    }
+    session->set("k", switch_number);
+    auto saved = session->save();
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(kept_copies(".session").size(), keyring ? 0u : 1u) << "switch " << switch_number;
+  }
 }
 
 // With the keyring answering, a file that no key the program holds opens is not waited

@@ -180,9 +180,10 @@ TEST_F(StoreRegistryTest, AnOlderKeyOpensItsFilesAndIsRetiredOnceNoneIsLeft) {
             Json({{"userSession", {{"userId", "42"}}}}));
 }
 
-// While a keeper of keys did not answer, the key of a file that no key at hand opens may
-// come back: the file stays as it is and saves are refused.
-TEST_F(StoreRegistryTest, SaveIsRefusedWhileTheKeyOfTheFileMayComeBack) {
+// While the keyring is away, a file that only its key opens must not hold the user at
+// sign-in: the save keeps the file aside and goes through. When the keyring is back, the
+// newest record reads, and its next save replaces the copy.
+TEST_F(StoreRegistryTest, AFileWhoseKeyIsAwayIsKeptAsideAndTheSaveGoesThrough) {
   {
     auto store = open(".session");
     store->set("userSession", kSession);
@@ -192,18 +193,35 @@ TEST_F(StoreRegistryTest, SaveIsRefusedWhileTheKeyOfTheFileMayComeBack) {
   auto keyring_away = std::make_shared<FixedKeyProtector>('o');
   keyring_away->missing("the Secret Service did not answer");
   std::vector<std::string> notices;
-  StoreRegistry run(dir_, keyring_away, [&](std::string_view line) { notices.emplace_back(line); });
+  {
+    StoreRegistry run(dir_, keyring_away, [&](std::string_view line) { notices.emplace_back(line); });
+    auto store = run.open(".session");
+    ASSERT_TRUE(store);
+    EXPECT_EQ((*store)->length(), 0u);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("the Secret Service did not answer"), std::string::npos) << notices[0];
+
+    (*store)->set("userSession", "while away");
+    ASSERT_TRUE((*store)->save());
+    ASSERT_TRUE((*store)->save());  // nothing more is kept
+    const auto kept = kept_aside(".session");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(tavik::testing::read_file(kept[0]), before);
+  }
+  for (const auto& line : notices)
+    for (const char* secret : {"secret-token-text", "kkkkkkkk", "oooooooo"})
+      EXPECT_EQ(line.find(secret), std::string::npos) << line;
+
+  auto keyring_back = std::make_shared<FixedKeyProtector>('k');
+  keyring_back->add_older('o');
+  StoreRegistry run(dir_, keyring_back, [](std::string_view) {});
   auto store = run.open(".session");
   ASSERT_TRUE(store);
-  EXPECT_EQ((*store)->length(), 0u);
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_NE(notices[0].find("the Secret Service did not answer"), std::string::npos) << notices[0];
-  for (const char* secret : {"secret-token-text", "kkkkkkkk"}) EXPECT_EQ(notices[0].find(secret), std::string::npos);
-
-  (*store)->set("userSession", "other");
-  EXPECT_FALSE((*store)->save());
-  EXPECT_EQ(tavik::testing::read_file(file(".session")), before);
+  EXPECT_EQ((*store)->get("userSession"), Json("while away"));
+  ASSERT_TRUE((*store)->save());
   EXPECT_TRUE(kept_aside(".session").empty());
+  EXPECT_EQ(unseal_file(".session"), Json({{"userSession", "while away"}}));
+  EXPECT_EQ(keyring_back->retired, std::vector<std::string>{key_id(std::string(32, 'o'))});
 }
 
 TEST_F(StoreRegistryTest, UnparsableClearFileReadsEmpty) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/store/kept_copies.h"
 #include "platform/store/sealed_envelope.h"
 
 namespace tavik::store {
@@ -41,7 +42,9 @@ void retire_unused_keys(const std::filesystem::path& directory, const KeyRing& r
     auto sealed = read_if_sealed(entries->path());
     if (!sealed) return;
     if (!sealed->has_value()) continue;
-    const std::string name = entries->path().filename().string();
+    // A kept copy opens under its store's name, and its key must stay for it.
+    const std::string file_name = entries->path().filename().string();
+    const std::string_view name = sealed_name(file_name);
     for (std::size_t i = 1; i < keys.size(); ++i) {
       if (in_use[i]) continue;
       auto plain = unseal(keys[i], **sealed, name);

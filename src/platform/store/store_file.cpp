@@ -7,23 +7,16 @@
 #include <ctime>
 
 #include "platform/store/atomic_file.h"
+#include "platform/store/kept_copies.h"
 #include "platform/store/key_retirement.h"
 #include "platform/store/sealed_envelope.h"
+#include "platform/store/store_content.h"
 #include "platform/store/store_name.h"
 #include "platform/store/wiped_string.h"
-#include "util/json_read.h"
 #include "util/os_error.h"
 
 namespace tavik::store {
 namespace {
-
-// A store's content is an object; anything else, one nested beyond reason included, is
-// damaged.
-std::optional<Json> parse_object(std::string_view text) {
-  auto parsed = read_json(text);
-  if (!parsed || !parsed->is_object()) return std::nullopt;
-  return std::move(*parsed);
-}
 
 // A symbolic link, a folder or a pipe under a store's name is no store file.
 Result<void> check_plain_file(const std::filesystem::path& path) {
@@ -69,53 +62,35 @@ Result<StoreFile::Loaded> StoreFile::load() const {
   Loaded loaded;
   if (!contents->has_value()) return loaded;
   const std::string& raw = **contents;
-  if (!is_sealed(raw)) {  // a file saved in the clear
-    auto parsed = parse_object(raw);
-    if (parsed) {
-      loaded.data = std::move(*parsed);
+  std::optional<KeyRing> ring;
+  std::string no_ring;
+  if (is_sealed(raw)) {
+    auto keys = protector_->keys();
+    // Quitting gave up the keys: the file's state is not known, so nothing is loaded.
+    if (!keys && keys.error_code() == ErrorCode::Cancelled) return keys.failure();
+    if (keys) {
+      ring.emplace(std::move(keys).value());
     } else {
-      loaded.unreadable = "its content is not a JSON object";
+      no_ring = keys.error();
     }
+  }
+  auto content = read_store_content(raw, file_name_, ring ? &*ring : nullptr);
+  if (content) {
+    loaded.data = std::move(content).value();
     return loaded;
   }
-
-  auto ring = protector_->keys();
-  // Quitting gave up the keys: the file's state is not known, so nothing is loaded.
-  if (!ring && ring.error_code() == ErrorCode::Cancelled) return ring.failure();
-  if (!ring) {
-    loaded.unreadable = "no key is at hand: " + ring.error();
-    loaded.key_may_come = true;
-    return loaded;
-  }
-  for (const std::string& key : ring->keys()) {
-    auto plain = unseal(key, raw, file_name_);
-    if (!plain) continue;
-    const WipedString text(std::move(plain).value());
-    if (auto parsed = parse_object(text.view())) {
-      loaded.data = std::move(*parsed);
-    } else {
-      loaded.unreadable = "its sealed content is not a JSON object";
-    }
-    return loaded;
-  }
-  loaded.unreadable = "no key the program holds opens it";
-  if (!ring->complete()) {
-    loaded.unreadable->append(" (" + ring->missing() + ")");
-    loaded.key_may_come = true;
-  }
+  loaded.unreadable = content.error();
+  // Say which keeper did not answer: the file may open once it does.
+  if (!no_ring.empty()) loaded.unreadable->append(": " + no_ring);
+  if (ring && !ring->complete()) loaded.unreadable->append(" (" + ring->missing() + ")");
   return loaded;
 }
 
 void StoreFile::tell(const Loaded& loaded) const {
   if (!loaded.unreadable || !notice_) return;
-  if (loaded.key_may_come) {
-    notice_("Store " + file_name_ + " does not open: " + *loaded.unreadable +
-            "; the file is kept as it is, and saving the store is refused until its key is back");
-  } else {
-    notice_("Store " + file_name_ + " cannot be read: " + *loaded.unreadable +
-            "; it opens empty, and its next save keeps the file as " + file_name_ + std::string(kUnreadableMark) +
-            "<time>");
-  }
+  notice_("Store " + file_name_ + " cannot be read: " + *loaded.unreadable +
+          "; it opens empty, and its next save keeps the file as " + file_name_ + std::string(kUnreadableMark) +
+          "<time>");
 }
 
 std::optional<Json> StoreFile::get(std::string_view key) const {
@@ -189,7 +164,6 @@ void StoreFile::adopt(Loaded loaded) {
   std::lock_guard lock(data_mutex_);
   data_ = std::move(loaded.data);
   unreadable_ = std::move(loaded.unreadable);
-  key_may_come_ = loaded.key_may_come;
 }
 
 Result<void> StoreFile::keep_unreadable_file() {
@@ -202,6 +176,11 @@ Result<void> StoreFile::keep_unreadable_file() {
   return {};
 }
 
+void StoreFile::remove_copies_replaced_by(const KeyRing& ring) const {
+  for (const auto& removed : remove_replaced_copies(path_.parent_path(), file_name_, ring))
+    if (notice_) notice_("Store " + file_name_ + " was saved; the older copy " + removed.string() + " is removed");
+}
+
 Result<void> StoreFile::save() {
   std::lock_guard save_lock(save_mutex_);
   std::optional<WipedString> text;
@@ -210,9 +189,6 @@ Result<void> StoreFile::save() {
     std::lock_guard lock(data_mutex_);
     text.emplace(data_.dump(-1, ' ', false, Json::error_handler_t::replace));
     unreadable = unreadable_.has_value();
-    if (unreadable && key_may_come_)
-      return make_error("Failed to save store " + file_name_ +
-                        ": the file on disk does not open with the keys at hand and is kept until its key is back");
   }
   auto ring = protector_->keys();
   if (!ring)
@@ -229,6 +205,7 @@ Result<void> StoreFile::save() {
     std::lock_guard lock(data_mutex_);
     unreadable_.reset();
   }
+  remove_copies_replaced_by(*ring);
   if (ring->keys().size() > 1) retire_unused_keys(path_.parent_path(), *ring, *protector_);
   return {};
 }

@@ -3,11 +3,12 @@
 // reload(), written atomically and sealed on save().
 //
 // A file is opened with whichever key of the ring sealed it, and sealed with the ring's
-// sealing key at the next save. A file whose content could not be read is never
-// overwritten: while a keeper of keys did not answer, the key that opens it may come back,
-// so saves are refused; otherwise (a damaged file, or one no key the program holds opens)
-// the save first keeps it as "<name>.unreadable-<time>". Keys given up by quitting
-// (ErrorCode::Cancelled) fail the open, reload or save and change nothing, in memory or on disk.
+// sealing key at the next save. A file whose content could not be read (a damaged file, or
+// one that no key at hand opens, as when the keyring is away) opens empty and is never
+// overwritten: the next save first keeps it as "<name>.unreadable-<time>", so a user is not
+// held at sign-in by a file only an absent keyring opens. Once a save is on disk, the copies
+// it replaces go (see kept_copies.h). Keys given up by quitting (ErrorCode::Cancelled) fail
+// the open, reload or save and change nothing, in memory or on disk.
 
 #include <filesystem>
 #include <memory>
@@ -45,8 +46,6 @@ class StoreFile final : public platform::KeyValueStore {
     Json data = Json::object();
     // Why the content on disk could not be read; nothing when it was (or no file exists).
     std::optional<std::string> unreadable;
-    // The key that opens the file may still come: a keeper of keys did not answer.
-    bool key_may_come = false;
   };
 
   StoreFile(std::filesystem::path path, std::shared_ptr<KeyProtector> protector, StoreNotice notice);
@@ -58,6 +57,8 @@ class StoreFile final : public platform::KeyValueStore {
   void adopt(Loaded loaded);
   // Keeps the unreadable file on disk aside before it is replaced.
   Result<void> keep_unreadable_file();
+  // After a save: the kept copies of this store that the new record replaces go.
+  void remove_copies_replaced_by(const KeyRing& ring) const;
 
   const std::filesystem::path path_;
   const std::string file_name_;
@@ -66,7 +67,6 @@ class StoreFile final : public platform::KeyValueStore {
   mutable std::mutex data_mutex_;
   Json data_ = Json::object();
   std::optional<std::string> unreadable_;  // guarded by data_mutex_, as data_
-  bool key_may_come_ = false;
   // Saves of this file run one at a time; each writes the content as it is when its
   // turn comes, so the last save to finish holds the newest content.
   std::mutex save_mutex_;
