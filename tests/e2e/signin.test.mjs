@@ -12,6 +12,9 @@ import { join } from 'node:path';
 import { startFakes } from './lib/fakes.mjs';
 import { clearField, followNavLink, typeInto } from './lib/input.mjs';
 import { newSession, runProgram, startDriver, waitFor } from './lib/webdriver.mjs';
+import {
+  BODY_TEXT, BUTTON, LABEL, PATH, clickButton, elementId, storedRecord, switchToWindow, waitForPath,
+} from './lib/signin.mjs';
 import { scratchDirs } from './lib/scratch.mjs';
 import { binary, programSkipReason } from './lib/program.mjs';
 
@@ -22,46 +25,6 @@ const scratch = scratchDirs();
 const freshHome = () => scratch.freshDir('tavik-e2e-signin-');
 let fakes;
 
-const LABEL = 'return window.__TAVIK_INTERNALS__ ? window.__TAVIK_INTERNALS__.windowLabel : null;';
-const PATH = 'return location.pathname;';
-const BUTTON = `return [...document.querySelectorAll('button')]
-  .find((b) => b.textContent.trim() === arguments[0] && !b.disabled) ?? null;`;
-const BODY_TEXT = 'return document.body.innerText;';
-
-const elementId = (ref) => (ref ? Object.values(ref)[0] : null);
-
-async function clickButton(session, text) {
-  const id = await waitFor(async () => elementId(await session.executeScript(BUTTON, [text])), {
-    timeout: 20000,
-    what: `an enabled "${text}" button`,
-  }).catch(async (error) => {
-    const shown = await session.executeScript(BODY_TEXT).catch(() => '');
-    throw new Error(`${error.message}; the page shows: ${JSON.stringify(shown)}`);
-  });
-  await session.click(id);
-}
-
-async function waitForPath(session, path) {
-  await waitFor(async () => (await session.executeScript(PATH)).replace(/\/$/, '') === path, {
-    timeout: 20000,
-    what: `the page at ${path}`,
-  });
-}
-
-// After a window switch the old browsing context is gone; find the one with `label`.
-async function switchToWindow(session, label, timeout = 30000) {
-  await waitFor(
-    async () => {
-      for (const handle of await session.windowHandles()) {
-        await session.switchToWindow(handle);
-        if ((await session.executeScript(LABEL)) === label) return true;
-      }
-      return false;
-    },
-    { timeout, what: `the ${label} window` },
-  );
-}
-
 async function screenshot(session, name) {
   mkdirSync(shots, { recursive: true });
   // Let the page transition and the carousel settle.
@@ -71,16 +34,6 @@ async function screenshot(session, name) {
     what: 'animations to finish',
   }).catch(() => {});
   await session.screenshot(join(shots, `${name}.png`));
-}
-
-// The record as the page's store hands it out (opened in plain form by the core).
-async function storedRecord(session) {
-  const rid = await session.invoke('plugin:store|load', { path: '.session' });
-  assert.ok('ok' in rid, `store load failed: ${JSON.stringify(rid)}`);
-  const got = await session.invoke('plugin:store|get', { rid: rid.ok, key: 'userSession' });
-  assert.ok('ok' in got, `store get failed: ${JSON.stringify(got)}`);
-  const [value, exists] = got.ok;
-  return exists ? value : undefined;
 }
 
 const sessionFile = (home) => join(home, 'com.tavik.desktop', '.session');
