@@ -13,6 +13,10 @@ add_library(tavik_stt STATIC
   ${CMAKE_CURRENT_LIST_DIR}/speech/speech_events.cpp
   ${CMAKE_CURRENT_LIST_DIR}/speech/speech_errors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/speech/tls_context.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech/name_lookup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech/getaddrinfo_resolve.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech/system_name_lookup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speech/lookup_wait.cpp
   ${CMAKE_CURRENT_LIST_DIR}/speech/speech_connection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/speech/speech_connection_open.cpp
   ${CMAKE_CURRENT_LIST_DIR}/speech/speech_audio_pump.cpp

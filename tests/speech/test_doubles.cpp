@@ -130,6 +130,58 @@ bool FakeAudioSource::fail_capture(const std::string& description) {
   return true;
 }
 
+Result<std::shared_ptr<audio::speech::PendingLookup>> RecordingNameLookup::start(
+    const std::string& host, const std::string& port) {
+  auto pending = [&]() -> Result<std::shared_ptr<audio::speech::PendingLookup>> {
+    if (const auto* handed_to = std::get_if<std::shared_ptr<audio::speech::NameLookup>>(&answer_))
+      return (*handed_to)->start(host, port);
+    auto made = audio::speech::PendingLookup::make();
+    if (const auto* addresses = std::get_if<audio::speech::Addresses>(&answer_); made && addresses)
+      made.value()->finish(*addresses);
+    return made;
+  }();
+  std::lock_guard lock(mutex_);
+  asked_.push_back(host + ":" + port);
+  if (pending) given_.push_back(pending.value());
+  return pending;
+}
+
+std::vector<std::string> RecordingNameLookup::asked() const {
+  std::lock_guard lock(mutex_);
+  return asked_;
+}
+
+std::vector<std::shared_ptr<audio::speech::PendingLookup>> RecordingNameLookup::given() const {
+  std::lock_guard lock(mutex_);
+  return given_;
+}
+
+HeldResolve::HeldResolve() : state_(std::make_shared<State>()) {}
+
+HeldResolve::~HeldResolve() { release(make_error("IO error: the test ended")); }
+
+audio::speech::SystemNameLookup::BlockingResolve HeldResolve::function() const {
+  return [state = state_](const std::string&, const std::string&) {
+    std::unique_lock lock(state->mutex);
+    ++state->calls;
+    state->released.wait(lock, [&] { return state->answer.has_value(); });
+    return *state->answer;
+  };
+}
+
+int HeldResolve::calls() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->calls;
+}
+
+void HeldResolve::release(Result<audio::speech::Addresses> answer) {
+  {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->answer) state_->answer.emplace(std::move(answer));
+  }
+  state_->released.notify_all();
+}
+
 audio::speech::EnvLookup fixed_environment(std::map<std::string, std::string> values) {
   return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
     const auto found = values.find(std::string(name));

@@ -1,19 +1,23 @@
 #pragma once
-// Fakes for the transcription tests: a console that records lines and a sound source that
-// yields a WAV header and silence. The page channel and temporary directories are the
-// shared ones of support/.
+// Fakes for the transcription tests: a console that records lines, a sound source that
+// yields a WAV header and silence, and name lookups that answer as told or never. The
+// page channel and temporary directories are the shared ones of support/.
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "audio/audio_capture.h"
 #include "audio/speech/console.h"
+#include "audio/speech/name_lookup.h"
 #include "audio/speech/speech_settings.h"
+#include "audio/speech/system_name_lookup.h"
 #include "platform/shell.h"
 #include "support/recorders.h"
 #include "support/temp_directory.h"
@@ -59,6 +63,56 @@ class FakeAudioSource {
     std::atomic<int> openings{0};
     std::mutex mutex;
     std::weak_ptr<audio::CaptureFault> latest_fault;
+  };
+  std::shared_ptr<State> state_;
+};
+
+// A name lookup that records each lookup started and answers it at once with fixed
+// addresses, hands it on to another lookup or, made with neither, never answers, as when
+// the DNS server is silent.
+class RecordingNameLookup final : public audio::speech::NameLookup {
+ public:
+  RecordingNameLookup() = default;
+  explicit RecordingNameLookup(audio::speech::Addresses addresses) : answer_(std::move(addresses)) {}
+  explicit RecordingNameLookup(std::shared_ptr<audio::speech::NameLookup> handed_to)
+      : answer_(std::move(handed_to)) {}
+
+  Result<std::shared_ptr<audio::speech::PendingLookup>> start(const std::string& host,
+                                                              const std::string& port) override;
+  // "host:port" of each lookup started, in order.
+  std::vector<std::string> asked() const;
+  // The lookups it gave, in order.
+  std::vector<std::shared_ptr<audio::speech::PendingLookup>> given() const;
+
+ private:
+  std::variant<std::monostate, audio::speech::Addresses, std::shared_ptr<audio::speech::NameLookup>>
+      answer_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> asked_;
+  std::vector<std::shared_ptr<audio::speech::PendingLookup>> given_;
+};
+
+// A blocking resolve for SystemNameLookup that holds each call until released, as a
+// resolver that does not answer. Its calls hold only shared state, so they may end after
+// it is gone; destroying it lets any held call go with an error.
+class HeldResolve {
+ public:
+  HeldResolve();
+  ~HeldResolve();
+  HeldResolve(const HeldResolve&) = delete;
+  HeldResolve& operator=(const HeldResolve&) = delete;
+
+  audio::speech::SystemNameLookup::BlockingResolve function() const;
+  int calls() const;
+  // Every call held, and every later one, returns `answer`.
+  void release(Result<audio::speech::Addresses> answer);
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable released;
+    int calls = 0;
+    std::optional<Result<audio::speech::Addresses>> answer;
   };
   std::shared_ptr<State> state_;
 };

@@ -17,7 +17,7 @@ SpeechConnection::SpeechConnection(Passkey, asio::any_io_executor executor, ssl:
                                    Options options)
     : options_(options),
       tls_(std::move(tls)),
-      resolver_(executor),
+      lookup_wait_(executor),
       socket_(executor, tls_),
       pump_timer_(executor),
       request_id_(RequestId::random()),
@@ -88,7 +88,7 @@ asio::awaitable<void> SpeechConnection::close() {
 void SpeechConnection::abort() {
   aborted_ = true;
   stopping_ = true;
-  resolver_.cancel();
+  lookup_wait_.cancel();
   beast::get_lowest_layer(socket_).close();
   stop_pump();
 }

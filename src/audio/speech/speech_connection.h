@@ -11,7 +11,6 @@
 #include <string>
 
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -22,9 +21,12 @@
 
 #include "audio/audio_capture.h"
 #include "audio/speech/cancellation_token.h"
+#include "audio/speech/lookup_wait.h"
+#include "audio/speech/name_lookup.h"
 #include "audio/speech/request_id.h"
 #include "audio/speech/speech_events.h"
 #include "audio/speech/speech_settings.h"
+#include "audio/speech/system_name_lookup.h"
 #include "util/result.h"
 
 namespace tavik::audio::speech {
@@ -41,8 +43,12 @@ class SpeechConnection : public std::enable_shared_from_this<SpeechConnection> {
     // holds that much at the stream's byte rate, or once drained audio has waited this
     // long.
     std::chrono::milliseconds send_interval{20};
-    std::chrono::milliseconds connect_timeout{10000};  // TCP and TLS together
+    // The name lookup, TCP and TLS together: what the lookup takes, the others lose.
+    std::chrono::milliseconds connect_timeout{10000};
     std::chrono::milliseconds close_timeout{2000};
+    // Finds the service's addresses; never null. Connections made with copies of these
+    // options share it, so a lookup that still hangs is joined, not started again.
+    std::shared_ptr<NameLookup> lookup = std::make_shared<SystemNameLookup>();
   };
 
   static boost::asio::awaitable<Result<std::shared_ptr<SpeechConnection>>> connect(
@@ -88,7 +94,7 @@ class SpeechConnection : public std::enable_shared_from_this<SpeechConnection> {
 
   Options options_;
   boost::asio::ssl::context tls_;
-  boost::asio::ip::tcp::resolver resolver_;
+  LookupWait lookup_wait_;
   Socket socket_;
   boost::asio::steady_timer pump_timer_;
   std::optional<boost::asio::posix::stream_descriptor> audio_ready_;  // the receiver's wake-ups

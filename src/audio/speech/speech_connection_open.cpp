@@ -15,14 +15,18 @@ namespace tavik::audio::speech {
 asio::awaitable<Result<void>> SpeechConnection::open(const SpeechSettings& settings) {
   const SpeechEndpoint& endpoint = settings.endpoint;
 
-  auto [resolve_error, addresses] =
-      co_await resolver_.async_resolve(endpoint.host, endpoint.port, use_tuple);
+  // One deadline for the lookup, TCP and TLS.
+  const auto deadline = std::chrono::steady_clock::now() + options_.connect_timeout;
+  auto lookup = options_.lookup->start(endpoint.host, endpoint.port);
+  if (!lookup) co_return lookup.failure();
+  // A lookup left behind here goes on alone: its thread touches nothing of ours.
+  auto addresses = co_await lookup_wait_.wait(std::move(lookup).value(), deadline);
   if (aborted_) co_return cancelled_error();
-  if (resolve_error) co_return make_error(describe_io_error(resolve_error));
+  if (!addresses) co_return addresses.failure();
 
   auto& tcp = beast::get_lowest_layer(socket_);
-  tcp.expires_after(options_.connect_timeout);
-  auto [connect_error, peer] = co_await tcp.async_connect(addresses, use_tuple);
+  tcp.expires_at(deadline);
+  auto [connect_error, peer] = co_await tcp.async_connect(addresses.value(), use_tuple);
   (void)peer;
   if (aborted_) co_return cancelled_error();
   if (connect_error) co_return make_error(describe_io_error(connect_error));
