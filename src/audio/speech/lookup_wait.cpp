@@ -20,12 +20,6 @@ namespace tavik::audio::speech {
 
 namespace asio = boost::asio;
 
-namespace {
-
-Error lookup_wait_cancelled() { return make_error(describe_io_error(asio::error::operation_aborted)); }
-
-}  // namespace
-
 struct LookupWait::Watch {
   explicit Watch(asio::any_io_executor executor) : deadline(std::move(executor)) {}
 
@@ -43,7 +37,7 @@ LookupWait::~LookupWait() = default;
 asio::awaitable<Result<Addresses>> LookupWait::wait(std::shared_ptr<PendingLookup> lookup,
                                                     std::chrono::steady_clock::time_point deadline) {
   if (auto answer = lookup->answer()) co_return std::move(*answer);
-  if (watch_->cancelled) co_return lookup_wait_cancelled();
+  if (watch_->cancelled) co_return cancelled_error();
 
   // Our own copy: the descriptor object closes it, while the lookup keeps the original
   // for as long as its finder may still write to it.
@@ -69,7 +63,7 @@ asio::awaitable<Result<Addresses>> LookupWait::wait(std::shared_ptr<PendingLooku
   if (auto answer = lookup->answer()) co_return std::move(*answer);
   if (watch_->timed_out) co_return make_error(describe_io_error(boost::beast::error::timeout));
   if (woken && woken != asio::error::operation_aborted) co_return make_error(describe_io_error(woken));
-  co_return lookup_wait_cancelled();
+  co_return cancelled_error();
 }
 
 void LookupWait::cancel() {

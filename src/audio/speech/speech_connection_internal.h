@@ -29,6 +29,4 @@ inline constexpr std::size_t AUDIO_WRITE_BUFFER_BYTES = 16384;
 
 inline std::string now_timestamp() { return iso8601_utc(std::chrono::system_clock::now()); }
 
-inline Error cancelled_error() { return make_error(describe_io_error(asio::error::operation_aborted)); }
-
 }  // namespace tavik::audio::speech

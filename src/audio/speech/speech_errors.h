@@ -4,8 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include <boost/asio/error.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <boost/system/error_code.hpp>
+
+#include "util/result.h"
 
 namespace tavik::audio::speech {
 
@@ -18,6 +21,9 @@ std::string describe_handshake_status(unsigned status);
 
 // A failure of a network step (resolve, connect, TLS, upgrade, write).
 std::string describe_io_error(const boost::system::error_code& error);
+
+// What a network step given up by cancellation (a stop, quitting) answers.
+inline Error cancelled_error() { return make_error(describe_io_error(boost::asio::error::operation_aborted)); }
 
 // A failed read of the next service message. `close` is the close frame the service
 // sent, when the failure is its closing the connection.

@@ -77,7 +77,8 @@ Result<std::shared_ptr<PendingLookup>> SystemNameLookup::start(const std::string
   };
   try {
     std::thread thread(std::move(look_up));
-    // Named before it is let go, so that no census ever sees it under its creator's name.
+    // Named before start() answers, so that a census taken afterwards (the one at exit
+    // among them) never sees it under its creator's name.
     ::pthread_setname_np(thread.native_handle(), kLookupThreadName);
     thread.detach();
   } catch (const std::system_error& error) {

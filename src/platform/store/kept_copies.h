@@ -21,8 +21,9 @@ std::string_view sealed_name(std::string_view file_name);
 
 // Run once a newer record of the store `store_name` is safely on disk: removes its kept
 // copies that `ring` reads (the record just written replaces them), then all but the
-// newest `keep` of the rest. Answers what was removed. A folder that cannot be listed
-// removes nothing, and a copy that cannot be read counts as unreadable.
+// newest `keep` of the rest. Answers what was removed. A folder that cannot be listed to
+// its end removes no copy for the count, and a copy that cannot be read counts as
+// unreadable.
 std::vector<std::filesystem::path> remove_replaced_copies(const std::filesystem::path& directory,
                                                           std::string_view store_name, const KeyRing& ring,
                                                           std::size_t keep = kUnreadableCopiesKept);
